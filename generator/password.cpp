@@ -1,0 +1,64 @@
+#include "generator/password.hpp"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "generator/byte_source.hpp"
+
+namespace generator {
+namespace {
+
+constexpr int BYTE_VALUES = 256;
+
+static_assert(CHARACTER_POOL.size() == 72);
+static_assert(MAX_LENGTH <= static_cast<int>(CHARACTER_POOL.size()));
+
+// Returns an index below `bound` (1 to 256), uniformly. Bytes at or above the largest multiple
+// of `bound` are rejected, so every index is reached by exactly the same number of byte values;
+// `byte % bound` alone would favour the low indices.
+int uniform_below(int bound, ByteSource& source) {
+    const int limit = BYTE_VALUES - BYTE_VALUES % bound;
+    for (;;) {
+        const int byte = source.next();
+        if (byte < limit) {
+            return byte % bound;
+        }
+    }
+}
+
+}  // namespace
+
+std::string draw_distinct(std::string_view pool, int length, ByteSource& source) {
+    if (pool.size() > BYTE_VALUES) {
+        throw std::invalid_argument("a pool may hold at most 256 characters");
+    }
+    if (length < 0 || length > static_cast<int>(pool.size())) {
+        throw std::invalid_argument("cannot draw " + std::to_string(length) +
+                                    " different characters from a pool of " +
+                                    std::to_string(pool.size()));
+    }
+    const int pool_size = static_cast<int>(pool.size());
+    std::string drawn(pool);
+    for (int i = 0; i < length; ++i) {
+        std::swap(drawn[i], drawn[i + uniform_below(pool_size - i, source)]);
+    }
+    drawn.resize(length);
+    return drawn;
+}
+
+std::string make_password(int length, ByteSource& source) {
+    if (length < MIN_LENGTH || length > MAX_LENGTH) {
+        throw std::invalid_argument("a password must be " + std::to_string(MIN_LENGTH) + " to " +
+                                    std::to_string(MAX_LENGTH) + " characters long, not " +
+                                    std::to_string(length));
+    }
+    return draw_distinct(CHARACTER_POOL, length, source);
+}
+
+std::string make_password(int length) {
+    KernelByteSource kernel;
+    return make_password(length, kernel);
+}
+
+}  // namespace generator
