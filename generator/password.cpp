@@ -47,7 +47,7 @@ std::string draw_distinct(std::string_view pool, int length, ByteSource& source)
     return drawn;
 }
 
-std::string make_password(int length, ByteSource& source) {
+std::string make_password_from(ByteSource& source, int length) {
     if (length < MIN_LENGTH || length > MAX_LENGTH) {
         throw std::invalid_argument("a password must be " + std::to_string(MIN_LENGTH) + " to " +
                                     std::to_string(MAX_LENGTH) + " characters long, not " +
@@ -58,7 +58,7 @@ std::string make_password(int length, ByteSource& source) {
 
 std::string make_password(int length) {
     KernelByteSource kernel;
-    return make_password(length, kernel);
+    return make_password_from(kernel, length);
 }
 
 }  // namespace generator

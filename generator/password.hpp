@@ -27,7 +27,7 @@ class ByteSource;
 std::string make_password(int length);
 
 // The same, drawing from `source`.
-std::string make_password(int length, ByteSource& source);
+std::string make_password_from(ByteSource& source, int length);
 
 // Draws `length` different positions of `pool` as a partial Fisher-Yates shuffle and returns
 // their characters in the order drawn. Every ordered selection is exactly equally likely when

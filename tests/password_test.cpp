@@ -274,7 +274,7 @@ TEST(KernelSource, FetchesALongestPasswordInOneCall) {
     for (int i = 0; i < 1000; ++i) {
         g_calls = 0;
         KernelByteSource source(counting_getrandom);
-        make_password(generator::MAX_LENGTH, source);
+        make_password_from(source, generator::MAX_LENGTH);
         ASSERT_EQ(g_calls, 1);
     }
 }
@@ -297,7 +297,7 @@ TEST(KernelSource, FailureThrowsInsteadOfAWeakPassword) {
     for (const auto& failure : failures) {
         KernelByteSource source(failure.get_random);
         try {
-            make_password(12, source);
+            make_password_from(source, 12);
             ADD_FAILURE() << "no exception for " << failure.reason;
         } catch (const generator::RandomSourceError& error) {
             EXPECT_NE(std::string_view(error.what()).find(failure.reason), std::string_view::npos)

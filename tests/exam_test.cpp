@@ -1,0 +1,259 @@
+// The main window built in a real Tk on a private display: its widgets and their settings, the
+// rows New Password adds, the message when no password can be made, and Exit.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "generator/byte_source.hpp"
+#include "generator/password.hpp"
+#include "ui/exam.hpp"
+#include "ui/toolkit.hpp"
+
+#include <tk.h>
+
+namespace {
+
+using generator::CHARACTER_POOL;
+
+class MainWindow : public testing::Test {
+protected:
+    void TearDown() override {
+        exam.reset();
+        ui::close_main_window(interp);
+    }
+
+    ui::Exam& build(ui::PasswordMaker make_password = generator::make_password) {
+        exam.emplace(ui::Widget::root(interp), std::move(make_password));
+        return *exam;
+    }
+
+    std::string tk(std::initializer_list<tcl::Obj> words) { return interp.call(words).str(); }
+
+    std::vector<std::string> list(std::initializer_list<tcl::Obj> words) {
+        std::vector<std::string> items;
+        for (const auto& item : interp.to_list(interp.call(words))) {
+            items.push_back(item.str());
+        }
+        return items;
+    }
+
+    // The settings of `pack info` that the window sets, as a map.
+    std::map<std::string, std::string> packing(const std::string& path) {
+        const auto info = list({"pack", "info", path});
+        std::map<std::string, std::string> settings;
+        for (std::size_t i = 0; i + 1 < info.size(); i += 2) {
+            settings[info[i]] = info[i + 1];
+        }
+        return settings;
+    }
+
+    std::vector<std::string> rows() {
+        std::vector<std::string> found;
+        for (const auto& child : list({"pack", "slaves", ".exam"})) {
+            if (tk({"winfo", "class", child}) == "Entry") {
+                found.push_back(child);
+            }
+        }
+        return found;
+    }
+
+    void press_new_password(int length) {
+        exam->slider.call({"set", length});
+        exam->PasswordButton.call({"invoke"});
+    }
+
+    tcl::Interp interp = ui::start_toolkit();
+    std::optional<ui::Exam> exam;
+};
+
+bool is_password(const std::string& text, std::size_t length) {
+    return text.size() == length && std::set<char>(text.begin(), text.end()).size() == length &&
+           text.find_first_not_of(CHARACTER_POOL) == std::string::npos;
+}
+
+TEST_F(MainWindow, StartsAsTheProgramBrisvaneWithoutOptions) {
+    EXPECT_EQ(tk({"winfo", "class", "."}), "Brisvane");
+    EXPECT_EQ(tk({"set", "argv0"}), "brisvane");
+    EXPECT_EQ(tk({"info", "exists", "argv"}), "0");
+    EXPECT_EQ(tk({"info", "commands", "exit"}), "") << "no script can end the process";
+}
+
+TEST_F(MainWindow, ShowsTheTitleAndTheInstructions) {
+    build();
+    EXPECT_EQ(tk({"wm", "title", "."}), "Brisvane 3.0.1");
+    const std::map<std::string, std::string> label = {
+        {"-text",
+         "1.Use Slider for the length of an Password.\n2. Click Password Button. \n"
+         "3. Higlight password with cursor\n4. Press CTRL-C or use right mouse-click"},
+        {"-font", "arial"},
+        {"-relief", "raised"},
+        {"-borderwidth", "2"},
+        {"-background", "white"}};
+    for (const auto& [option, value] : label) {
+        EXPECT_EQ(tk({".exam.lbl1", "cget", option}), value) << option;
+    }
+    EXPECT_EQ(tk({"winfo", "class", ".exam"}), "TFrame");
+    EXPECT_EQ(tk({"winfo", "class", ".exam.lbl1"}), "TLabel");
+}
+
+TEST_F(MainWindow, HasTheWidgetsWithTheirSettingsAndPackingInOrder) {
+    build();
+    EXPECT_EQ(list({"pack", "slaves", "."}), std::vector<std::string>{".exam"});
+    EXPECT_EQ(list({"pack", "slaves", ".exam"}),
+              (std::vector<std::string>{".exam.lbl1", ".exam.slider", ".exam.passwordbutton",
+                                        ".exam.exitbutton"}))
+        << "no rows at start";
+
+    const struct {
+        std::string path;
+        std::string widget_class;
+        std::map<std::string, std::string> settings;
+        std::map<std::string, std::string> packing;
+    } widgets[] = {
+        {".exam", "TFrame", {}, {{"-padx", "50"}, {"-fill", "both"}, {"-expand", "1"}}},
+        {".exam.lbl1", "TLabel", {}, {{"-side", "top"}, {"-pady", "10"}, {"-padx", "0"}}},
+        {".exam.slider",
+         "Scale",
+         {{"-from", "6.0"},
+          {"-to", "26.0"},
+          {"-orient", "horizontal"},
+          {"-length", "200"},
+          {"-borderwidth", "3"},
+          {"-resolution", "1.0"},
+          {"-showvalue", "1"}},
+         {{"-side", "top"}, {"-padx", "0"}, {"-pady", "0"}}},
+        {".exam.passwordbutton",
+         "Button",
+         {{"-text", "New Password"}, {"-width", "15"}},
+         {{"-side", "top"}, {"-padx", "5"}, {"-pady", "5"}}},
+        {".exam.exitbutton",
+         "Button",
+         {{"-text", "Exit"}, {"-width", "20"}, {"-borderwidth", "3"}},
+         {{"-side", "bottom"}, {"-padx", "5"}, {"-pady", "5"}}},
+    };
+    for (const auto& widget : widgets) {
+        EXPECT_EQ(tk({"winfo", "class", widget.path}), widget.widget_class);
+        for (const auto& [option, value] : widget.settings) {
+            EXPECT_EQ(tk({widget.path, "cget", option}), value) << widget.path << ' ' << option;
+        }
+        const auto packed = packing(widget.path);
+        EXPECT_EQ(packed.at("-in"), widget.path == ".exam" ? "." : ".exam");
+        for (const auto& [option, value] : widget.packing) {
+            EXPECT_EQ(packed.at(option), value) << widget.path << ' ' << option;
+        }
+    }
+    EXPECT_EQ(exam->slider.call({"get"}).str(), "6");
+}
+
+TEST_F(MainWindow, NewPasswordAddsARowOfTheSlidersLength) {
+    build();
+    for (int length : {generator::MIN_LENGTH, generator::MAX_LENGTH}) {
+        press_new_password(length);
+        const auto row = rows().back();
+        EXPECT_TRUE(is_password(tk({row, "get"}), length)) << tk({row, "get"});
+        EXPECT_EQ(tk({row, "cget", "-width"}), "26");
+        EXPECT_EQ(tk({row, "cget", "-borderwidth"}), "2");
+        const auto packed = packing(row);
+        EXPECT_EQ(packed.at("-side"), "top");
+        EXPECT_EQ(packed.at("-padx"), "5");
+        EXPECT_EQ(packed.at("-pady"), "4");
+    }
+    EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(MainWindow, RowsStayInPressingOrderAndKeepTheirPasswords) {
+    build();
+    std::vector<std::string> shown;
+    for (int press = 0; press < 10; ++press) {
+        const int length = generator::MIN_LENGTH + 2 * press;
+        press_new_password(length);
+        shown.push_back(tk({rows().back(), "get"}));
+        ASSERT_TRUE(is_password(shown.back(), length)) << shown.back();
+    }
+    exam->slider.call({"set", 17});
+    interp.call({"update"});
+
+    const auto now = rows();
+    ASSERT_EQ(now.size(), 10u);
+    std::vector<std::string> kept;
+    for (const auto& row : now) {
+        kept.push_back(tk({row, "get"}));
+    }
+    EXPECT_EQ(kept, shown);
+    EXPECT_EQ(std::set<std::string>(kept.begin(), kept.end()).size(), 10u);
+    // Rows stack between New Password and Exit, oldest on top.
+    const auto y = [&](const std::string& path) { return std::stoi(tk({"winfo", "y", path})); };
+    EXPECT_LT(y(".exam.passwordbutton"), y(now.front()));
+    EXPECT_TRUE(std::is_sorted(now.begin(), now.end(),
+                               [&](const auto& a, const auto& b) { return y(a) < y(b); }));
+    EXPECT_LT(y(now.back()), y(".exam.exitbutton"));
+}
+
+TEST_F(MainWindow, RowsShowPasswordsExactlyEvenWhenTheyLookLikeTcl) {
+    const std::vector<std::string> texts = {"[]{}()*/,.@$", "[exit]",           "$argv0", "{",
+                                            "}{",           "[set argv0 pwned]"};
+    auto next = texts.begin();
+    build([&next](int) { return *next++; });
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        exam->PasswordButton.call({"invoke"});
+    }
+    std::vector<std::string> shown;
+    for (const auto& row : rows()) {
+        shown.push_back(tk({row, "get"}));
+    }
+    EXPECT_EQ(shown, texts);
+    EXPECT_EQ(tk({"set", "argv0"}), "brisvane");
+}
+
+ssize_t no_getrandom(void*, std::size_t, unsigned int) {
+    errno = ENOSYS;
+    return -1;
+}
+
+TEST_F(MainWindow, TellsWhyWhenNoSecureRandomnessCanBeHad) {
+    build([](int length) {
+        generator::KernelByteSource failing(no_getrandom);
+        return generator::make_password_from(failing, length);
+    });
+    std::string message;
+    std::string detail;
+    // The message box waits for an answer in its own event loop; this reads it and answers.
+    const tcl::Command answer(interp, "::test::answer", [&](auto) {
+        message = tk({".__tk__messagebox.msg", "cget", "-text"});
+        detail = tk({".__tk__messagebox.dtl", "cget", "-text"});
+        interp.call({".__tk__messagebox.ok", "invoke"});
+    });
+    interp.call({"after", 0, tcl::Obj::list({answer.name()})});
+    exam->PasswordButton.call({"invoke"});
+
+    EXPECT_EQ(message, "No password was made: there is no secure source of random numbers.");
+    EXPECT_NE(detail.find("Function not implemented"), std::string::npos) << detail;
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(MainWindow, ExitStopsTheEventLoop) {
+    build();
+    interp.call({"after", 50, tcl::Obj::list({".exam.exitbutton", "invoke"})});
+    // Should Exit fail, the loop still ends when this timer closes the window.
+    interp.call({"after", 10000, tcl::Obj::list({"destroy", "."})});
+    ui::run_event_loop([this] { return exam->exit_requested(); });
+    EXPECT_TRUE(exam->exit_requested());
+    EXPECT_EQ(tk({"winfo", "exists", "."}), "1");
+}
+
+TEST_F(MainWindow, ClosingTheMainWindowStopsTheEventLoop) {
+    build();
+    interp.call({"after", 50, tcl::Obj::list({"destroy", "."})});
+    ui::run_event_loop([this] { return exam->exit_requested(); });
+    EXPECT_FALSE(exam->exit_requested());
+    EXPECT_EQ(Tk_GetNumMainWindows(), 0);
+}
+
+}  // namespace

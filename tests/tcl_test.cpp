@@ -1,0 +1,116 @@
+// The layer over the Tcl C API: reference counts, calls built from words, and commands that
+// own their callbacks.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/tcl.hpp"
+
+namespace {
+
+class TclLayer : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Tcl_FindExecutable(nullptr); }
+    tcl::Interp interp;
+};
+
+int references(const tcl::Obj& obj) {
+    return obj.get()->refCount;
+}
+
+TEST_F(TclLayer, ObjectsGiveBackEveryReferenceTheyTake) {
+    const tcl::Obj word("[exit]");
+    ASSERT_EQ(references(word), 1);
+    {
+        const tcl::Obj copy = word;
+        tcl::Obj assigned;
+        assigned = copy;
+        EXPECT_EQ(copy.get(), word.get()) << "a copy shares the value";
+        EXPECT_EQ(references(word), 3);
+        const tcl::Obj list = tcl::Obj::list({word, "x"});
+        EXPECT_EQ(references(word), 4);
+        const tcl::Obj moved = std::move(assigned);
+        EXPECT_EQ(references(word), 4);
+    }
+    EXPECT_EQ(references(word), 1);
+    {
+        const tcl::Obj result = interp.call({"list", word, word});
+        EXPECT_EQ(references(word), 3);
+    }
+    EXPECT_EQ(references(word), 1);
+}
+
+TEST_F(TclLayer, CallsPassEveryWordUnparsed) {
+    std::vector<std::string> received;
+    const tcl::Command echo(interp, "::test::echo", [&](std::span<const tcl::Obj> arguments) {
+        for (const auto& argument : arguments) {
+            received.push_back(argument.str());
+        }
+    });
+    const std::vector<std::string> nasty = {"[exit]", "$argv0", "{", "}", "a b", "\\", ";", ""};
+    std::vector<tcl::Obj> words = {echo.name()};
+    words.insert(words.end(), nasty.begin(), nasty.end());
+    interp.call(words);
+    EXPECT_EQ(received, nasty);
+    EXPECT_EQ(echo.name().str(), "::test::echo");
+    EXPECT_EQ(interp.call({"string", "length", "[]{}$"}).str(), "5");
+}
+
+TEST_F(TclLayer, FailedCallsThrowTheInterpretersMessage) {
+    try {
+        interp.call({"error", "it broke"});
+        FAIL() << "no exception";
+    } catch (const tcl::Error& error) {
+        EXPECT_STREQ(error.what(), "it broke");
+        EXPECT_NE(error.error_info().find("it broke"), std::string::npos) << error.error_info();
+    }
+    EXPECT_THROW(interp.call({"no-such-command"}), tcl::Error);
+    EXPECT_THROW(interp.to_int(tcl::Obj("six")), tcl::Error);
+    EXPECT_EQ(interp.to_int(tcl::Obj("26")), 26);
+}
+
+TEST_F(TclLayer, CallbackExceptionsBecomeTclErrors) {
+    const tcl::Command thrower(interp, "::test::thrower", [](std::span<const tcl::Obj>) {
+        throw std::runtime_error("callback failed");
+    });
+    EXPECT_EQ(interp.call({"catch", tcl::Obj::list({thrower.name()}), "message"}).str(), "1");
+    EXPECT_EQ(interp.call({"set", "message"}).str(), "callback failed");
+}
+
+// Counts how often the callback's captures are destroyed.
+struct Witness {
+    int destroyed = 0;
+    std::shared_ptr<void> make() {
+        return std::shared_ptr<void>(nullptr, [this](void*) { ++destroyed; });
+    }
+};
+
+TEST_F(TclLayer, TheHandleDeletesItsCommandAndCallbackOnce) {
+    Witness witness;
+    {
+        tcl::Command first(interp, "::test::cmd", [held = witness.make()](auto) {});
+        const tcl::Command moved = std::move(first);
+        EXPECT_EQ(witness.destroyed, 0);
+        EXPECT_EQ(interp.call({"info", "commands", "::test::cmd"}).str(), "::test::cmd");
+    }
+    EXPECT_EQ(witness.destroyed, 1);
+    EXPECT_EQ(interp.call({"info", "commands", "::test::cmd"}).str(), "");
+}
+
+TEST_F(TclLayer, DeletingTheInterpreterFirstDestroysTheCallbackOnce) {
+    Witness witness;
+    std::optional<tcl::Interp> doomed;
+    doomed.emplace();
+    {
+        const tcl::Command command(*doomed, "::test::cmd", [held = witness.make()](auto) {});
+        doomed.reset();
+        EXPECT_EQ(witness.destroyed, 1);
+    }
+    EXPECT_EQ(witness.destroyed, 1);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The main window's content: the instructions, the length slider, the New Password button with
+// the rows of passwords it adds, and the Exit button.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "generator/password.hpp"
+#include "ui/tcl.hpp"
+#include "ui/widget.hpp"
+
+namespace ui {
+
+// Makes the password for a new row; the program uses generator::make_password.
+using PasswordMaker = std::function<std::string(int length)>;
+
+// A themed frame (ttk::frame), created as the child `name` of `parent`.
+class ThemedFrame : public Widget {
+protected:
+    ThemedFrame(const Widget& parent, std::string_view name);
+};
+
+class Exam : public ThemedFrame {
+public:
+    // Builds the main window's content in `parent`, the root window.
+    explicit Exam(const Widget& parent, PasswordMaker make_password = generator::make_password);
+    Exam(const Exam&) = delete;
+    Exam& operator=(const Exam&) = delete;
+
+    // Sets the root window's title.
+    void initUI();
+    // Creates and packs the widgets, then packs the frame.
+    void Window();
+    // New Password: adds a row holding a fresh password of the slider's length.
+    void myButton();
+    // Exit: asks the event loop to stop.
+    void onExit();
+
+    bool exit_requested() const noexcept { return m_exit_requested; }
+
+    const Widget parent;
+    const Widget Lbl1;
+    const Widget slider;
+    const Widget PasswordButton;
+    const Widget ExitButton;
+
+private:
+    void add_row(const std::string& password);
+    void tell_no_password(const std::string& reason);
+    tcl::Obj command(std::string_view name, std::function<void()> action);
+
+    PasswordMaker m_make_password;
+    int m_rows = 0;
+    bool m_exit_requested = false;
+    std::vector<tcl::Command> m_commands;
+};
+
+}  // namespace ui

@@ -1,0 +1,151 @@
+#include "ui/tcl.hpp"
+
+#include <utility>
+
+namespace tcl {
+
+Error::Error(const std::string& message, std::string error_info)
+    : std::runtime_error(message), m_error_info(std::move(error_info)) {}
+
+Obj::Obj(Tcl_Obj* obj) noexcept : m_obj(obj) {
+    if (m_obj != nullptr) {
+        Tcl_IncrRefCount(m_obj);
+    }
+}
+
+Obj::Obj(std::string_view text)
+    : Obj(Tcl_NewStringObj(text.data(), static_cast<int>(text.size()))) {}
+
+Obj::Obj(int value) : Obj(Tcl_NewIntObj(value)) {}
+
+Obj Obj::list(std::initializer_list<Obj> elements) {
+    std::vector<Tcl_Obj*> objv;
+    for (const Obj& element : elements) {
+        objv.push_back(element.get());
+    }
+    // Tcl_NewListObj takes its own reference to every element.
+    return Obj(Tcl_NewListObj(static_cast<int>(objv.size()), objv.data()));
+}
+
+Obj& Obj::operator=(Obj other) noexcept {
+    std::swap(m_obj, other.m_obj);
+    return *this;
+}
+
+Obj::~Obj() {
+    if (m_obj != nullptr) {
+        Tcl_DecrRefCount(m_obj);
+    }
+}
+
+std::string Obj::str() const {
+    if (m_obj == nullptr) {
+        return {};
+    }
+    int length = 0;
+    const char* text = Tcl_GetStringFromObj(m_obj, &length);
+    return std::string(text, static_cast<std::size_t>(length));
+}
+
+Interp::Interp() : m_interp(Tcl_CreateInterp()) {}
+
+Obj Interp::call(std::span<const Obj> words) {
+    std::vector<Tcl_Obj*> objv;
+    objv.reserve(words.size());
+    for (const Obj& word : words) {
+        objv.push_back(word.get());
+    }
+    // The Objs in `words` hold a reference to every word until the call has returned.
+    check(Tcl_EvalObjv(get(), static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL));
+    return take_result();
+}
+
+void Interp::check(int code) {
+    if (code == TCL_OK) {
+        return;
+    }
+    const Obj options(Tcl_GetReturnOptions(get(), code));
+    const Obj message = take_result();
+    Tcl_Obj* error_info = nullptr;
+    Tcl_DictObjGet(nullptr, options.get(), Obj("-errorinfo").get(), &error_info);
+    throw Error(message.str(), Obj(error_info).str());
+}
+
+// Takes the result out of the interpreter, so the caller holds its only reference.
+Obj Interp::take_result() {
+    Obj result(Tcl_GetObjResult(get()));
+    Tcl_ResetResult(get());
+    return result;
+}
+
+int Interp::to_int(const Obj& value) {
+    int result = 0;
+    check(Tcl_GetIntFromObj(get(), value.get(), &result));
+    return result;
+}
+
+std::vector<Obj> Interp::to_list(const Obj& value) {
+    int count = 0;
+    Tcl_Obj** elements = nullptr;
+    check(Tcl_ListObjGetElements(get(), value.get(), &count, &elements));
+    return std::vector<Obj>(elements, elements + count);
+}
+
+struct Command::Binding {
+    Callback callback;
+    Command* owner;
+};
+
+Command::Command(Interp& interp, std::string_view name, Callback callback)
+    : m_interp(interp.get()) {
+    auto binding = std::make_unique<Binding>(Binding{std::move(callback), this});
+    m_token =
+        Tcl_CreateObjCommand(m_interp, std::string(name).c_str(), invoke, binding.get(), forget);
+    if (m_token == nullptr) {
+        throw Error("cannot create the command " + std::string(name) +
+                    ": the interpreter is being deleted");
+    }
+    m_binding = binding.release();  // from here on the delete proc owns it
+    m_name = Obj(Tcl_NewObj());
+    Tcl_GetCommandFullName(m_interp, m_token, m_name.get());
+}
+
+Command::Command(Command&& other) noexcept
+    : m_interp(other.m_interp),
+      m_name(std::move(other.m_name)),
+      m_token(std::exchange(other.m_token, nullptr)),
+      m_binding(std::exchange(other.m_binding, nullptr)) {
+    if (m_binding != nullptr) {
+        m_binding->owner = this;
+    }
+}
+
+Command::~Command() {
+    if (m_token != nullptr) {
+        Tcl_DeleteCommandFromToken(m_interp, m_token);
+    }
+}
+
+int Command::invoke(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+    // Exceptions must not cross into C: they become the command's error.
+    try {
+        const std::vector<Obj> arguments(objv + 1, objv + objc);
+        static_cast<Binding*>(data)->callback(arguments);
+        return TCL_OK;
+    } catch (const std::exception& error) {
+        Tcl_SetObjResult(interp, Obj(error.what()).get());
+    } catch (...) {
+        Tcl_SetObjResult(interp, Obj("unknown C++ exception").get());
+    }
+    return TCL_ERROR;
+}
+
+void Command::forget(ClientData data) noexcept {
+    const std::unique_ptr<Binding> binding(static_cast<Binding*>(data));
+    if (binding->owner != nullptr) {
+        binding->owner->m_token = nullptr;
+        binding->owner->m_binding = nullptr;
+    }
+}
+
+}  // namespace tcl

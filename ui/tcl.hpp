@@ -1,0 +1,115 @@
+#pragma once
+// A thin C++ layer over the Tcl C API: reference-counted values, commands run from words, and
+// commands of our own that own their callbacks. It knows nothing of widgets.
+
+#include <tcl.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tcl {
+
+// A Tcl call failed; what() is the interpreter's message, error_info() its -errorinfo.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const std::string& message, std::string error_info = {});
+    const std::string& error_info() const noexcept { return m_error_info; }
+
+private:
+    std::string m_error_info;
+};
+
+// One reference to a Tcl value. Constructing or copying an Obj increments the value's reference
+// count and destroying it decrements it, so a copy shares the value rather than duplicating it.
+// Nothing here changes a value in place.
+class Obj {
+public:
+    Obj() = default;
+    // Adopts `obj` (of any reference count, even zero) by taking one reference to it.
+    explicit Obj(Tcl_Obj* obj) noexcept;
+    // Words of a call: text always stays one word and is never parsed.
+    Obj(std::string_view text);
+    Obj(const char* text) : Obj(std::string_view(text)) {}
+    Obj(const std::string& text) : Obj(std::string_view(text)) {}
+    Obj(int value);
+    // A list of `elements`, for the scripts Tk runs later (-command, bind).
+    static Obj list(std::initializer_list<Obj> elements);
+
+    Obj(const Obj& other) noexcept : Obj(other.m_obj) {}
+    Obj(Obj&& other) noexcept : m_obj(std::exchange(other.m_obj, nullptr)) {}
+    Obj& operator=(Obj other) noexcept;
+    ~Obj();
+
+    Tcl_Obj* get() const noexcept { return m_obj; }
+    std::string str() const;
+
+private:
+    Tcl_Obj* m_obj = nullptr;
+};
+
+// Owns an interpreter: created in the constructor, deleted in the destructor.
+class Interp {
+public:
+    Interp();
+    Tcl_Interp* get() const noexcept { return m_interp.get(); }
+
+    // Runs the command whose words are `words`, at global level, and returns its result. Each
+    // word reaches the command as it is: nothing is substituted or parsed as script.
+    Obj call(std::span<const Obj> words);
+    Obj call(std::initializer_list<Obj> words) {
+        return call(std::span(words.begin(), words.size()));
+    }
+
+    // Throws Error with the interpreter's message when `code` is not TCL_OK.
+    void check(int code);
+
+    int to_int(const Obj& value);
+    std::vector<Obj> to_list(const Obj& value);
+
+private:
+    Obj take_result();
+
+    struct Deleter {
+        void operator()(Tcl_Interp* interp) const noexcept { Tcl_DeleteInterp(interp); }
+    };
+    std::unique_ptr<Tcl_Interp, Deleter> m_interp;
+};
+
+// A command registered in an interpreter. It owns its callback through Tcl's delete proc, so the
+// callback is destroyed exactly once, whether this handle or the interpreter deletes the command.
+// The handle deletes the command when it is destroyed, so the command cannot outlive what the
+// callback captures.
+class Command {
+public:
+    // Receives the arguments after the command's name. An exception becomes a Tcl error.
+    using Callback = std::function<void(std::span<const Obj> arguments)>;
+
+    Command(Interp& interp, std::string_view name, Callback callback);
+    Command(Command&& other) noexcept;
+    Command& operator=(Command&&) = delete;
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+    ~Command();
+
+    // The fully qualified name, to put in the scripts Tk runs.
+    const Obj& name() const noexcept { return m_name; }
+
+private:
+    struct Binding;
+    static int invoke(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+    static void forget(ClientData data) noexcept;
+
+    Tcl_Interp* m_interp;
+    Obj m_name;
+    Tcl_Command m_token = nullptr;
+    Binding* m_binding = nullptr;  // owned by the command, not by this handle
+};
+
+}  // namespace tcl

@@ -1,0 +1,34 @@
+#include "ui/widget.hpp"
+
+#include <vector>
+
+namespace ui {
+namespace {
+
+// `head` followed by `tail`, as the words of one call.
+std::vector<tcl::Obj> words_of(std::initializer_list<tcl::Obj> head,
+                               std::initializer_list<tcl::Obj> tail) {
+    std::vector<tcl::Obj> words(head);
+    words.insert(words.end(), tail);
+    return words;
+}
+
+}  // namespace
+
+Widget::Widget(const Widget& parent, std::string_view name)
+    : Widget(*parent.m_interp,
+             (parent.m_path == "." ? "" : parent.m_path) + "." + std::string(name)) {}
+
+void Widget::create(std::string_view kind, std::initializer_list<tcl::Obj> options) const {
+    m_interp->call(words_of({kind, m_path}, options));
+}
+
+void Widget::pack(std::initializer_list<tcl::Obj> options) const {
+    m_interp->call(words_of({"pack", m_path}, options));
+}
+
+tcl::Obj Widget::call(std::initializer_list<tcl::Obj> words) const {
+    return m_interp->call(words_of({m_path}, words));
+}
+
+}  // namespace ui
