@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The real program, driven from outside: New Password, select a row with the mouse, Ctrl+C,
+# read the clipboard; the window class; Exit; a window manager's close; no display; arguments.
+# Usage: e2e_main_window.sh BRISVANE WM_CLOSE
+set -euo pipefail
+BRISVANE=$1
+WM_CLOSE=$2
+WORK=$(mktemp -d)
+trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/e2e-lib.sh"
+
+echo "copy a new password with the mouse and Ctrl+C"
+start_brisvane
+[ "$(xprop -id "$wid" WM_CLASS)" = 'WM_CLASS(STRING) = "brisvane", "Brisvane"' ] ||
+    fail "window class: $(xprop -id "$wid" WM_CLASS)"
+[ "$(widget_count)" -eq 4 ] || fail "expected 4 widgets and no rows at start"
+click $(center 3)
+poll 10 eval '[ "$(widget_count)" -eq 5 ]' || fail "New Password added no row"
+click $(center 4) 1 3
+poll 10 eval '[ -n "$(selection primary)" ]' || fail "a triple-click selected nothing"
+row=$(selection primary)
+is_password "$row" 6 || fail "the row holds '$row', not a password of 6"
+xdotool key --clearmodifiers ctrl+c
+poll 10 has_selection clipboard "$row" || fail "clipboard: '$(selection clipboard)', row: '$row'"
+
+echo "Exit ends the program with status 0"
+click $(center 5)
+expect_exit 0
+[ ! -s "$WORK/stderr" ] || fail "unexpected output: $(cat "$WORK/stderr")"
+
+echo "closing the main window ends the program with status 0"
+start_brisvane
+"$WM_CLOSE" "$wid"
+expect_exit 0
+
+echo "arguments are not read, not even the toolkit's own"
+"$BRISVANE" -display :4095 -geometry 10x10+500+500 -name other 2>"$WORK/stderr" &
+pid=$!
+wid=$(timeout 10 xdotool search --sync --name '^Brisvane 3\.0\.1$' | head -n 1) ||
+    fail "arguments stopped the program"
+[ "$(xprop -id "$wid" WM_CLASS)" = 'WM_CLASS(STRING) = "brisvane", "Brisvane"' ] ||
+    fail "-name was read"
+[ "$(widgets | tail -n 1 | cut -d' ' -f5)" -lt 500 ] || fail "-geometry was read"
+"$WM_CLOSE" "$wid"
+expect_exit 0
+
+echo "without a display the program says why in one line and exits with 1"
+for display in unset :4095; do
+    status=0
+    if [ "$display" = unset ]; then
+        env -u DISPLAY "$BRISVANE" 2>"$WORK/stderr" || status=$?
+        reason='no display name and no $DISPLAY environment variable'
+    else
+        DISPLAY=$display "$BRISVANE" 2>"$WORK/stderr" || status=$?
+        reason='couldn'"'"'t connect to display ":4095"'
+    fi
+    [ "$status" -eq 1 ] || fail "exit status $status without display ($display)"
+    [ "$(cat "$WORK/stderr")" = "brisvane: cannot open the display: $reason" ] ||
+        fail "stderr without display ($display): $(cat "$WORK/stderr")"
+done
+echo "all passed"
