@@ -13,70 +13,14 @@
 
 #include "generator/byte_source.hpp"
 #include "generator/password.hpp"
-#include "ui/exam.hpp"
-#include "ui/toolkit.hpp"
+#include "tests/main_window_fixture.hpp"
 
 #include <tk.h>
 
 namespace {
 
 using generator::CHARACTER_POOL;
-
-class MainWindow : public testing::Test {
-protected:
-    void TearDown() override {
-        exam.reset();
-        ui::close_main_window(interp);
-    }
-
-    ui::Exam& build(ui::PasswordMaker make_password = generator::make_password) {
-        exam.emplace(ui::Widget::root(interp), std::move(make_password));
-        return *exam;
-    }
-
-    std::string tk(std::initializer_list<tcl::Obj> words) { return interp.call(words).str(); }
-
-    std::vector<std::string> list(std::initializer_list<tcl::Obj> words) {
-        std::vector<std::string> items;
-        for (const auto& item : interp.to_list(interp.call(words))) {
-            items.push_back(item.str());
-        }
-        return items;
-    }
-
-    // The settings of `pack info` that the window sets, as a map.
-    std::map<std::string, std::string> packing(const std::string& path) {
-        const auto info = list({"pack", "info", path});
-        std::map<std::string, std::string> settings;
-        for (std::size_t i = 0; i + 1 < info.size(); i += 2) {
-            settings[info[i]] = info[i + 1];
-        }
-        return settings;
-    }
-
-    std::vector<std::string> rows() {
-        std::vector<std::string> found;
-        for (const auto& child : list({"pack", "slaves", ".exam"})) {
-            if (tk({"winfo", "class", child}) == "Entry") {
-                found.push_back(child);
-            }
-        }
-        return found;
-    }
-
-    void press_new_password(int length) {
-        exam->slider.call({"set", length});
-        exam->PasswordButton.call({"invoke"});
-    }
-
-    tcl::Interp interp = ui::start_toolkit();
-    std::optional<ui::Exam> exam;
-};
-
-bool is_password(const std::string& text, std::size_t length) {
-    return text.size() == length && std::set<char>(text.begin(), text.end()).size() == length &&
-           text.find_first_not_of(CHARACTER_POOL) == std::string::npos;
-}
+using MainWindow = MainWindowTest;
 
 TEST_F(MainWindow, StartsAsTheProgramBrisvaneWithoutOptions) {
     EXPECT_EQ(tk({"winfo", "class", "."}), "Brisvane");

@@ -1,8 +1,11 @@
 #include "ui/exam.hpp"
 
+#include <stdexcept>
 #include <string_view>
 
 #include "generator/byte_source.hpp"
+#include "ui/about_window.hpp"
+#include "ui/context_menu.hpp"
 #include "ui/version.hpp"
 
 namespace ui {
@@ -37,6 +40,8 @@ void Exam::initUI() {
 }
 
 void Exam::Window() {
+    make_menu(*this);
+
     Lbl1.create("ttk::label", {"-text", INSTRUCTIONS, "-font", "arial", "-relief", "raised",
                                "-borderwidth", 2, "-background", "white"});
     Lbl1.pack({"-side", "top", "-pady", 10});
@@ -46,14 +51,31 @@ void Exam::Window() {
     slider.pack({"-side", "top"});
 
     PasswordButton.create("button", {"-text", "New Password", "-width", 15, "-command",
-                                     command("myButton", [this] { myButton(); })});
+                                     action("myButton", [this] { myButton(); })});
     PasswordButton.pack({"-side", "top", "-padx", 5, "-pady", 5});
 
     ExitButton.create("button", {"-text", "Exit", "-width", 20, "-borderwidth", 3, "-command",
-                                 command("onExit", [this] { onExit(); })});
+                                 action("onExit", [this] { onExit(); })});
     ExitButton.pack({"-side", "bottom", "-padx", 5, "-pady", 5});
 
+    bind_context_menu();
+
     pack({"-padx", 50, "-fill", "both", "-expand", 1});
+}
+
+void Exam::bind_context_menu() {
+    const tcl::Obj about = action("open_new_window", [this] {
+        open_new_window(*this, "about" + std::to_string(++m_about_windows));
+    });
+    const tcl::Obj show = add_command("show_menu", [this, about](std::span<const tcl::Obj> event) {
+        if (event.size() != 3) {
+            throw std::invalid_argument("show_menu takes the widget and the pointer's x and y");
+        }
+        show_menu(interp(), event[0], interp().to_int(event[1]), interp().to_int(event[2]), about);
+    });
+    // Bound on the root window, the menu serves every widget of the main window; About
+    // windows are toplevels of their own and do not get it.
+    interp().call({"bind", parent.path(), "<Button-3>", tcl::Obj::list({show, "%W", "%X", "%Y"})});
 }
 
 void Exam::myButton() {
@@ -85,12 +107,18 @@ void Exam::tell_no_password(const std::string& reason) {
                    reason});
 }
 
-// Registers `action` as the command ::brisvane::`name` and returns the script that runs it.
-tcl::Obj Exam::command(std::string_view name, std::function<void()> action) {
-    const auto& registered = m_commands.emplace_back(
-        interp(), "::brisvane::" + std::string(name),
-        [action = std::move(action)](std::span<const tcl::Obj>) { action(); });
-    return tcl::Obj::list({registered.name()});
+// Registers `callback` as the command ::brisvane::`name` for as long as this window lives and
+// returns the command's name.
+tcl::Obj Exam::add_command(std::string_view name, tcl::Command::Callback callback) {
+    return m_commands
+        .emplace_back(interp(), "::brisvane::" + std::string(name), std::move(callback))
+        .name();
+}
+
+// Registers `run` as a command that takes no arguments; returns the script that runs it.
+tcl::Obj Exam::action(std::string_view name, std::function<void()> run) {
+    return tcl::Obj::list(
+        {add_command(name, [run = std::move(run)](std::span<const tcl::Obj>) { run(); })});
 }
 
 }  // namespace ui

@@ -46,12 +46,15 @@ public:
     const Widget ExitButton;
 
 private:
+    void bind_context_menu();
     void add_row(const std::string& password);
     void tell_no_password(const std::string& reason);
-    tcl::Obj command(std::string_view name, std::function<void()> action);
+    tcl::Obj add_command(std::string_view name, tcl::Command::Callback callback);
+    tcl::Obj action(std::string_view name, std::function<void()> run);
 
     PasswordMaker m_make_password;
     int m_rows = 0;
+    int m_about_windows = 0;
     bool m_exit_requested = false;
     std::vector<tcl::Command> m_commands;
 };

@@ -1,0 +1,100 @@
+// The About window in a real Tk on a private display: its content, its independence from other
+// About windows and from the main window, and the program's end with About windows open.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/main_window_fixture.hpp"
+#include "ui/context_menu.hpp"
+
+namespace {
+
+using AboutWindow = MainWindowTest;
+
+TEST_F(AboutWindow, NamesTheProgramItsVersionAndItsAuthor) {
+    build();
+    choose_over(".exam.lbl1", "About..");
+    const std::string about = ".exam.about1";
+    EXPECT_EQ(tk({"winfo", "class", about}), "Toplevel");
+    EXPECT_EQ(tk({"winfo", "toplevel", about}), about);
+    EXPECT_EQ(tk({"wm", "title", about}), "About Brisvane 3.0.1..");
+
+    const struct {
+        std::string path;
+        std::string widget_class;
+        std::map<std::string, std::string> settings;
+        std::map<std::string, std::string> packing;
+    } widgets[] = {
+        {about + ".label1",
+         "Label",
+         {{"-text",
+           "Brisvane 3.0.1\nBrisvane 3.0.1\nThe Brisvane developers\n"
+           "https://brisvane.example.org/"},
+          {"-height", "5"},
+          {"-width", "25"},
+          {"-relief", "raised"},
+          {"-background", "white"},
+          {"-borderwidth", "5"}},
+         {{"-side", "top"}, {"-padx", "50"}, {"-pady", "5"}}},
+        {about + ".close_button",
+         "Button",
+         {{"-text", "Close Window"}, {"-borderwidth", "5"}},
+         {{"-side", "bottom"}, {"-padx", "5"}, {"-pady", "20"}}},
+    };
+    EXPECT_EQ(list({"pack", "slaves", about}),
+              (std::vector<std::string>{widgets[0].path, widgets[1].path}));
+    for (const auto& widget : widgets) {
+        EXPECT_EQ(tk({"winfo", "class", widget.path}), widget.widget_class);
+        for (const auto& [option, value] : widget.settings) {
+            EXPECT_EQ(tk({widget.path, "cget", option}), value) << widget.path << ' ' << option;
+        }
+        const auto packed = packing(widget.path);
+        for (const auto& [option, value] : widget.packing) {
+            EXPECT_EQ(packed.at(option), value) << widget.path << ' ' << option;
+        }
+    }
+    interp.call({"update"});
+    EXPECT_EQ(tk({"grab", "current"}), "") << "the About window is modeless";
+}
+
+TEST_F(AboutWindow, EachClosesOnlyItself) {
+    build();
+    press_new_password(6);
+    choose_over(".exam.lbl1", "About..");
+    choose_over(".exam.lbl1", "About..");
+    interp.call({".exam.about1.close_button", "invoke"});
+    EXPECT_EQ(tk({"winfo", "exists", ".exam.about1"}), "0");
+    EXPECT_EQ(tk({"winfo", "exists", ".exam.about2"}), "1");
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(tk({"winfo", "exists", ".exam"}), "1");
+
+    interp.call({".exam.about2.close_button", "invoke"});
+    EXPECT_EQ(tk({"winfo", "exists", ".exam.about2"}), "0");
+    choose_over(".exam.lbl1", "About..");
+    EXPECT_EQ(tk({"winfo", "exists", ".exam.about3"}), "1") << "more open after closing";
+}
+
+TEST_F(AboutWindow, GetsNoContextMenu) {
+    build();
+    choose_over(".exam.lbl1", "About..");
+    interp.call({"update"});
+    for (const char* path : {".exam.about1", ".exam.about1.label1", ".exam.about1.close_button"}) {
+        right_click(path);
+        interp.call({"update"});
+        EXPECT_EQ(tk({"winfo", "ismapped", ui::the_menu}), "0") << path;
+    }
+}
+
+TEST_F(AboutWindow, ExitEndsTheProgramWithAboutWindowsOpen) {
+    build();
+    choose_over(".exam.lbl1", "About..");
+    choose_over(".exam.lbl1", "About..");
+    interp.call({"after", 50, tcl::Obj::list({".exam.exitbutton", "invoke"})});
+    interp.call({"after", 10000, tcl::Obj::list({"destroy", "."})});
+    ui::run_event_loop([this] { return exam->exit_requested(); });
+    EXPECT_TRUE(exam->exit_requested());
+    EXPECT_EQ(tk({"winfo", "exists", ".exam.about2"}), "1") << "still open when the loop ended";
+}
+
+}  // namespace

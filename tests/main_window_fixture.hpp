@@ -1,0 +1,94 @@
+#pragma once
+// A real Tk on the test's private display with the main window built in it, and ways to read
+// its state back through Tk itself. Cleanup destroys every window the test made.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "generator/password.hpp"
+#include "ui/context_menu.hpp"
+#include "ui/exam.hpp"
+#include "ui/toolkit.hpp"
+
+class MainWindowTest : public testing::Test {
+protected:
+    void TearDown() override {
+        exam.reset();
+        ui::close_main_window(interp);
+    }
+
+    ui::Exam& build(ui::PasswordMaker make_password = generator::make_password) {
+        exam.emplace(ui::Widget::root(interp), std::move(make_password));
+        return *exam;
+    }
+
+    std::string tk(std::initializer_list<tcl::Obj> words) { return interp.call(words).str(); }
+
+    std::vector<std::string> list(std::initializer_list<tcl::Obj> words) {
+        std::vector<std::string> items;
+        for (const auto& item : interp.to_list(interp.call(words))) {
+            items.push_back(item.str());
+        }
+        return items;
+    }
+
+    // The settings of `pack info` that the window sets, as a map.
+    std::map<std::string, std::string> packing(const std::string& path) {
+        const auto info = list({"pack", "info", path});
+        std::map<std::string, std::string> settings;
+        for (std::size_t i = 0; i + 1 < info.size(); i += 2) {
+            settings[info[i]] = info[i + 1];
+        }
+        return settings;
+    }
+
+    std::vector<std::string> rows() {
+        std::vector<std::string> found;
+        for (const auto& child : list({"pack", "slaves", ".exam"})) {
+            if (tk({"winfo", "class", child}) == "Entry") {
+                found.push_back(child);
+            }
+        }
+        return found;
+    }
+
+    void press_new_password(int length) {
+        exam->slider.call({"set", length});
+        exam->PasswordButton.call({"invoke"});
+    }
+
+    // A right-click on `path` at (`x_root`, `y_root`) on the screen.
+    void right_click(const std::string& path, int x_root = 300, int y_root = 200) {
+        interp.call({"update"});  // on the screen, as the user sees it
+        interp.call({"event", "generate", path, "<Button-3>", "-x", 2, "-y", 2, "-rootx", x_root,
+                     "-rooty", y_root});
+    }
+
+    // Closes the popped-up menu without a choice, as Escape does.
+    void dismiss_menu() {
+        interp.call({"focus", "-force", ui::the_menu});
+        interp.call({"event", "generate", ui::the_menu, "<Escape>"});
+    }
+
+    // Right-clicks `path` and chooses the entry `label` of the menu.
+    void choose_over(const std::string& path, const std::string& label) {
+        right_click(path);
+        dismiss_menu();
+        interp.call({ui::the_menu, "invoke", label});
+    }
+
+    tcl::Interp interp = ui::start_toolkit();
+    std::optional<ui::Exam> exam;
+};
+
+// `text` is `length` different characters of the pool.
+inline bool is_password(const std::string& text, std::size_t length) {
+    return text.size() == length && std::set<char>(text.begin(), text.end()).size() == length &&
+           text.find_first_not_of(generator::CHARACTER_POOL) == std::string::npos;
+}
