@@ -53,7 +53,7 @@ center() { widgets | sed -n "${1}p" | awk '{ print $4 + int($2 / 2), $5 + int($3
 
 # click X Y [BUTTON [TIMES]]
 click() {
-    xdotool mousemove --sync "$1" "$2" click --repeat "${4:-1}" --delay 100 "${3:-1}"
+    xdotool mousemove "$1" "$2" click --repeat "${4:-1}" --delay 100 "${3:-1}"
 }
 
 selection() { xclip -o -selection "$1" 2>/dev/null; }
@@ -72,3 +72,30 @@ is_password() {
         [ "$(tr -cd "$c" <<<"$1" | wc -c)" -eq 1 ] || return 1
     done
 }
+
+# drag X1 Y X2: presses the left button at (X1, Y), moves to (X2, Y) and lets go.
+drag() {
+    xdotool mousemove "$1" "$2" mousedown 1 mousemove "$(($1 + 2))" "$2" \
+        mousemove "$3" "$2" mouseup 1
+}
+
+# widget_field N FIELD: a field of the Nth widget from the top (2 width, 3 height, 4 x, 5 y).
+widget_field() { widgets | sed -n "${1}p" | cut -d' ' -f"$2"; }
+
+# popped_menu: the X id of the context menu once it shows.
+popped_menu() { timeout 10 xdotool search --sync --onlyvisible --class '^Menu$' | head -n 1; }
+
+menu_is_gone() { ! xdotool search --onlyvisible --class '^Menu$' >/dev/null; }
+
+# choose X Y ENTRY: right-clicks at (X, Y) and clicks the menu's ENTRY-th entry (1 Cut,
+# 2 Copy, 3 About..). The menu's three entries share its height.
+choose() {
+    click "$1" "$2" 3
+    local menu
+    menu=$(popped_menu) || fail "no menu after a right-click at $1 $2"
+    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    click $((X + WIDTH / 2)) $((Y + HEIGHT * (2 * $3 - 1) / 6))
+    poll 10 menu_is_gone || fail "the menu stayed after a choice"
+}
+
+about_windows() { xdotool search --name '^About Brisvane 3\.0\.1\.\.$' 2>/dev/null | wc -l; }
