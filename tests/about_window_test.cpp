@@ -20,12 +20,7 @@ TEST_F(AboutWindow, NamesTheProgramItsVersionAndItsAuthor) {
     EXPECT_EQ(tk({"winfo", "toplevel", about}), about);
     EXPECT_EQ(tk({"wm", "title", about}), "About Brisvane 3.0.1..");
 
-    const struct {
-        std::string path;
-        std::string widget_class;
-        std::map<std::string, std::string> settings;
-        std::map<std::string, std::string> packing;
-    } widgets[] = {
+    const ExpectedWidget widgets[] = {
         {about + ".label1",
          "Label",
          {{"-text",
@@ -45,14 +40,7 @@ TEST_F(AboutWindow, NamesTheProgramItsVersionAndItsAuthor) {
     EXPECT_EQ(list({"pack", "slaves", about}),
               (std::vector<std::string>{widgets[0].path, widgets[1].path}));
     for (const auto& widget : widgets) {
-        EXPECT_EQ(tk({"winfo", "class", widget.path}), widget.widget_class);
-        for (const auto& [option, value] : widget.settings) {
-            EXPECT_EQ(tk({widget.path, "cget", option}), value) << widget.path << ' ' << option;
-        }
-        const auto packed = packing(widget.path);
-        for (const auto& [option, value] : widget.packing) {
-            EXPECT_EQ(packed.at(option), value) << widget.path << ' ' << option;
-        }
+        expect_widget(widget);
     }
     interp.call({"update"});
     EXPECT_EQ(tk({"grab", "current"}), "") << "the About window is modeless";

@@ -55,14 +55,15 @@ TEST_F(MainWindow, HasTheWidgetsWithTheirSettingsAndPackingInOrder) {
                                         ".exam.exitbutton"}))
         << "no rows at start";
 
-    const struct {
-        std::string path;
-        std::string widget_class;
-        std::map<std::string, std::string> settings;
-        std::map<std::string, std::string> packing;
-    } widgets[] = {
-        {".exam", "TFrame", {}, {{"-padx", "50"}, {"-fill", "both"}, {"-expand", "1"}}},
-        {".exam.lbl1", "TLabel", {}, {{"-side", "top"}, {"-pady", "10"}, {"-padx", "0"}}},
+    const ExpectedWidget widgets[] = {
+        {".exam",
+         "TFrame",
+         {},
+         {{"-in", "."}, {"-padx", "50"}, {"-fill", "both"}, {"-expand", "1"}}},
+        {".exam.lbl1",
+         "TLabel",
+         {},
+         {{"-in", ".exam"}, {"-side", "top"}, {"-pady", "10"}, {"-padx", "0"}}},
         {".exam.slider",
          "Scale",
          {{"-from", "6.0"},
@@ -72,26 +73,18 @@ TEST_F(MainWindow, HasTheWidgetsWithTheirSettingsAndPackingInOrder) {
           {"-borderwidth", "3"},
           {"-resolution", "1.0"},
           {"-showvalue", "1"}},
-         {{"-side", "top"}, {"-padx", "0"}, {"-pady", "0"}}},
+         {{"-in", ".exam"}, {"-side", "top"}, {"-padx", "0"}, {"-pady", "0"}}},
         {".exam.passwordbutton",
          "Button",
          {{"-text", "New Password"}, {"-width", "15"}},
-         {{"-side", "top"}, {"-padx", "5"}, {"-pady", "5"}}},
+         {{"-in", ".exam"}, {"-side", "top"}, {"-padx", "5"}, {"-pady", "5"}}},
         {".exam.exitbutton",
          "Button",
          {{"-text", "Exit"}, {"-width", "20"}, {"-borderwidth", "3"}},
-         {{"-side", "bottom"}, {"-padx", "5"}, {"-pady", "5"}}},
+         {{"-in", ".exam"}, {"-side", "bottom"}, {"-padx", "5"}, {"-pady", "5"}}},
     };
     for (const auto& widget : widgets) {
-        EXPECT_EQ(tk({"winfo", "class", widget.path}), widget.widget_class);
-        for (const auto& [option, value] : widget.settings) {
-            EXPECT_EQ(tk({widget.path, "cget", option}), value) << widget.path << ' ' << option;
-        }
-        const auto packed = packing(widget.path);
-        EXPECT_EQ(packed.at("-in"), widget.path == ".exam" ? "." : ".exam");
-        for (const auto& [option, value] : widget.packing) {
-            EXPECT_EQ(packed.at(option), value) << widget.path << ' ' << option;
-        }
+        expect_widget(widget);
     }
     EXPECT_EQ(exam->slider.call({"get"}).str(), "6");
 }

@@ -48,6 +48,25 @@ protected:
         return settings;
     }
 
+    // A widget as the window should have it: its class, settings (cget) and packing (pack info).
+    struct ExpectedWidget {
+        std::string path;
+        std::string widget_class;
+        std::map<std::string, std::string> settings;
+        std::map<std::string, std::string> packing;
+    };
+
+    void expect_widget(const ExpectedWidget& widget) {
+        EXPECT_EQ(tk({"winfo", "class", widget.path}), widget.widget_class);
+        for (const auto& [option, value] : widget.settings) {
+            EXPECT_EQ(tk({widget.path, "cget", option}), value) << widget.path << ' ' << option;
+        }
+        const auto packed = packing(widget.path);
+        for (const auto& [option, value] : widget.packing) {
+            EXPECT_EQ(packed.at(option), value) << widget.path << ' ' << option;
+        }
+    }
+
     std::vector<std::string> rows() {
         std::vector<std::string> found;
         for (const auto& child : list({"pack", "slaves", ".exam"})) {
