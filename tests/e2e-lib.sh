@@ -16,9 +16,9 @@ poll() {
     done
 }
 
-# start_brisvane: starts the program; sets $pid and $wid, the main window's X id.
+# start_brisvane [ARGUMENT...]: starts the program; sets $pid and $wid, the main window's X id.
 start_brisvane() {
-    "$BRISVANE" 2>"$WORK/stderr" &
+    "$BRISVANE" "$@" 2>"$WORK/stderr" &
     pid=$!
     wid=$(timeout 10 xdotool search --sync --name '^Brisvane 3\.0\.1$' | head -n 1) ||
         fail "no window titled Brisvane 3.0.1"
@@ -48,8 +48,11 @@ widgets() { children "$(first_child "$(first_child "$wid")")"; }
 
 widget_count() { widgets | wc -l; }
 
+# midpoint: the middle of each window given as a line of `children`, as "x y".
+midpoint() { awk '{ print $4 + int($2 / 2), $5 + int($3 / 2) }'; }
+
 # center N: the middle of the Nth widget from the top, as "x y".
-center() { widgets | sed -n "${1}p" | awk '{ print $4 + int($2 / 2), $5 + int($3 / 2) }'; }
+center() { widgets | sed -n "${1}p" | midpoint; }
 
 # click X Y [BUTTON [TIMES]]
 click() {

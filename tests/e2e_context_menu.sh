@@ -66,8 +66,7 @@ echo "About.. opens an About window; its Close Window closes it"
 choose $(center 1) 3
 about=$(timeout 10 xdotool search --sync --name '^About Brisvane 3\.0\.1\.\.$' | head -n 1) ||
     fail "About.. opened no About window"
-close_button=$(children "$(first_child "$about")" | tail -n 1)
-click $(awk '{ print $4 + int($2 / 2), $5 + int($3 / 2) }' <<<"$close_button")
+click $(children "$(first_child "$about")" | tail -n 1 | midpoint)
 poll 10 eval '[ "$(about_windows)" -eq 0 ]' || fail "Close Window left the About window open"
 
 echo "Exit ends the program with two About windows open"

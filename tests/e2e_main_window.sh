@@ -34,10 +34,7 @@ start_brisvane
 expect_exit 0
 
 echo "arguments are not read, not even the toolkit's own"
-"$BRISVANE" -display :4095 -geometry 10x10+500+500 -name other 2>"$WORK/stderr" &
-pid=$!
-wid=$(timeout 10 xdotool search --sync --name '^Brisvane 3\.0\.1$' | head -n 1) ||
-    fail "arguments stopped the program"
+start_brisvane -display :4095 -geometry 10x10+500+500 -name other
 [ "$(xprop -id "$wid" WM_CLASS)" = 'WM_CLASS(STRING) = "brisvane", "Brisvane"' ] ||
     fail "-name was read"
 [ "$(widgets | tail -n 1 | cut -d' ' -f5)" -lt 500 ] || fail "-geometry was read"
