@@ -27,6 +27,10 @@ Obj Obj::list(std::initializer_list<Obj> elements) {
     return Obj(Tcl_NewListObj(static_cast<int>(objv.size()), objv.data()));
 }
 
+Obj Obj::bytes(std::span<const unsigned char> data) {
+    return Obj(Tcl_NewByteArrayObj(data.data(), static_cast<int>(data.size())));
+}
+
 Obj& Obj::operator=(Obj other) noexcept {
     std::swap(m_obj, other.m_obj);
     return *this;

@@ -41,6 +41,8 @@ public:
     Obj(int value);
     // A list of `elements`, for the scripts Tk runs later (-command, bind).
     static Obj list(std::initializer_list<Obj> elements);
+    // Binary data, such as an image's, kept as bytes rather than text.
+    static Obj bytes(std::span<const unsigned char> data);
 
     Obj(const Obj& other) noexcept : Obj(other.m_obj) {}
     Obj(Obj&& other) noexcept : m_obj(std::exchange(other.m_obj, nullptr)) {}

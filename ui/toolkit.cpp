@@ -2,6 +2,8 @@
 
 #include <tk.h>
 
+#include "ui/window_icon.hpp"
+
 namespace ui {
 
 tcl::Interp start_toolkit() {
@@ -26,6 +28,7 @@ tcl::Interp start_toolkit() {
     // Nothing here ends the process through Tcl; without `exit` no script can either, so main
     // always gets to delete the interpreter and run the C++ destructors.
     Tcl_DeleteCommand(interp.get(), "exit");
+    set_window_icon(interp);
     return interp;
 }
 

@@ -8,8 +8,8 @@
 namespace ui {
 
 // Creates an interpreter with Tcl and Tk started for the program "brisvane", from which Tk takes
-// the window class "Brisvane". Throws tcl::Error with a message for the user when Tcl or Tk
-// cannot start, for example when there is no display.
+// the window class "Brisvane", with the program's icon for every window. Throws tcl::Error with a
+// message for the user when Tcl or Tk cannot start, for example when there is no display.
 tcl::Interp start_toolkit();
 
 // Handles events, one at a time, until `stop_requested` says so or no main window is left.
