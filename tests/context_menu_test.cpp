@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,43 @@ TEST_F(ContextMenu, CutAndCopyMoveExactlyTheSelectionOfARow) {
         const auto expected = choice.removes ? before.substr(0, 3) + before.substr(9) : before;
         EXPECT_EQ(tk({row, "get"}), expected) << choice.entry;
     }
+}
+
+// Clipboard managers skip what carries this type with the value "secret".
+constexpr const char* PASSWORD_HINT = "x-kde-passwordManagerHint";
+
+TEST_F(ContextMenu, CutAndCopyMarkThePasswordOnTheClipboardAsSecret) {
+    build();
+    for (const std::string choice : {"Copy", "Cut", "Copy"}) {
+        press_new_password(20);
+        const auto row = rows().back();
+        const auto selection = tk({row, "get"}).substr(5, 10);
+        interp.call({row, "selection", "range", 5, 15});
+        choose_over(row, choice);
+        EXPECT_EQ(tk({"clipboard", "get"}), selection) << choice;
+        EXPECT_EQ(tk({"clipboard", "get", "-type", PASSWORD_HINT}), "secret") << choice;
+        const auto targets = list({"clipboard", "get", "-type", "TARGETS"});
+        EXPECT_EQ(std::count(targets.begin(), targets.end(), PASSWORD_HINT), 1) << choice;
+    }
+}
+
+TEST_F(ContextMenu, CutAndCopyOfARowWithoutSelectionLeaveTheClipboardAlone) {
+    build();
+    press_new_password(9);
+    const auto row = rows().back();
+    const auto password = tk({row, "get"});
+    interp.call({"clipboard", "clear"});
+    interp.call({"clipboard", "append", "untouched"});
+    for (const std::string choice : {"Cut", "Copy"}) {
+        choose_over(row, choice);
+        EXPECT_EQ(tk({"clipboard", "get"}), "untouched") << choice;
+        EXPECT_EQ(
+            interp.call({"catch", tcl::Obj::list({"clipboard", "get", "-type", PASSWORD_HINT})})
+                .str(),
+            "1")
+            << choice << ": the hint was added to text that is not ours";
+    }
+    EXPECT_EQ(tk({row, "get"}), password);
 }
 
 TEST_F(ContextMenu, CutAndCopyOverOtherWidgetsChangeNothing) {

@@ -30,7 +30,8 @@ Exam::Exam(const Widget& parent, PasswordMaker make_password)
       slider(*this, "slider"),
       PasswordButton(*this, "passwordbutton"),
       ExitButton(*this, "exitbutton"),
-      m_make_password(std::move(make_password)) {
+      m_make_password(std::move(make_password)),
+      m_secret_clipboard(interp()) {
     initUI();
     Window();
 }
@@ -98,6 +99,7 @@ void Exam::add_row(const std::string& password) {
     row.create("entry", {"-width", 26, "-borderwidth", 2});
     row.pack({"-padx", 5, "-pady", 4});
     row.call({"insert", 0, password});
+    m_secret_clipboard.mark(row);
 }
 
 void Exam::tell_no_password(const std::string& reason) {

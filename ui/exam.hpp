@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generator/password.hpp"
+#include "ui/secret_clipboard.hpp"
 #include "ui/tcl.hpp"
 #include "ui/widget.hpp"
 
@@ -53,6 +54,7 @@ private:
     tcl::Obj action(std::string_view name, std::function<void()> run);
 
     PasswordMaker m_make_password;
+    SecretClipboard m_secret_clipboard;
     int m_rows = 0;
     int m_about_windows = 0;
     bool m_exit_requested = false;

@@ -1,0 +1,57 @@
+#include "ui/secret_clipboard.hpp"
+
+#include <stdexcept>
+
+namespace ui {
+namespace {
+
+constexpr const char* BEFORE_CLASS_TAG = "BrisvaneRowBeforeCopy";
+constexpr const char* AFTER_CLASS_TAG = "BrisvaneRowAfterCopy";
+
+// Calls `handle` with the one argument its command takes, the row.
+tcl::Command::Callback with_row(void (SecretClipboard::*handle)(const tcl::Obj&),
+                                SecretClipboard* clipboard) {
+    return [handle, clipboard](std::span<const tcl::Obj> arguments) {
+        if (arguments.size() != 1) {
+            throw std::invalid_argument("takes the row that is cut or copied from");
+        }
+        (clipboard->*handle)(arguments[0]);
+    };
+}
+
+}  // namespace
+
+SecretClipboard::SecretClipboard(tcl::Interp& interp)
+    : m_interp(interp),
+      m_note_selection(interp, "::brisvane::note_selection",
+                       with_row(&SecretClipboard::note_selection, this)),
+      m_mark_clipboard(interp, "::brisvane::mark_clipboard",
+                       with_row(&SecretClipboard::mark_clipboard, this)) {
+    for (const char* event : {"<<Cut>>", "<<Copy>>"}) {
+        m_interp.call(
+            {"bind", BEFORE_CLASS_TAG, event, tcl::Obj::list({m_note_selection.name(), "%W"})});
+        m_interp.call(
+            {"bind", AFTER_CLASS_TAG, event, tcl::Obj::list({m_mark_clipboard.name(), "%W"})});
+    }
+}
+
+void SecretClipboard::mark(const Widget& row) const {
+    const tcl::Obj toplevel = m_interp.call({"winfo", "toplevel", row.path()});
+    m_interp.call({"bindtags", row.path(),
+                   tcl::Obj::list(
+                       {row.path(), BEFORE_CLASS_TAG, "Entry", AFTER_CLASS_TAG, toplevel, "all"})});
+}
+
+void SecretClipboard::note_selection(const tcl::Obj& row) {
+    m_row_has_selection = m_interp.to_int(m_interp.call({row, "selection", "present"})) != 0;
+}
+
+void SecretClipboard::mark_clipboard(const tcl::Obj& row) {
+    if (m_row_has_selection) {
+        m_interp.call({"clipboard", "append", "-displayof", row, "-type",
+                       "x-kde-passwordManagerHint", "--", "secret"});
+    }
+    m_row_has_selection = false;
+}
+
+}  // namespace ui

@@ -1,0 +1,35 @@
+#pragma once
+// Marks what password rows put on the clipboard as a secret, so that clipboard managers leave it
+// out of the histories they keep on disk. The entry class bindings still do the cutting and
+// copying; this only adds the type "x-kde-passwordManagerHint" with the value "secret" beside
+// the text they put on the clipboard.
+
+#include "ui/tcl.hpp"
+#include "ui/widget.hpp"
+
+namespace ui {
+
+class SecretClipboard {
+public:
+    // Registers the commands and binds the tags that every marked row carries.
+    explicit SecretClipboard(tcl::Interp& interp);
+    SecretClipboard(const SecretClipboard&) = delete;
+    SecretClipboard& operator=(const SecretClipboard&) = delete;
+
+    // Gives `row`, an entry, bind tags on either side of its class: the one before notes whether
+    // the row has a selection, the one after marks the clipboard the class binding has just filled.
+    // Without a selection Cut and Copy leave the clipboard alone, whoever owns it, and so does
+    // this.
+    void mark(const Widget& row) const;
+
+private:
+    void note_selection(const tcl::Obj& row);
+    void mark_clipboard(const tcl::Obj& row);
+
+    tcl::Interp& m_interp;
+    bool m_row_has_selection = false;
+    tcl::Command m_note_selection;
+    tcl::Command m_mark_clipboard;
+};
+
+}  // namespace ui
