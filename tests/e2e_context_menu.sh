@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The real program, driven from outside: the context menu's Copy and Cut on a selection made
-# with the mouse, read from the clipboard while the program runs; About.. and Close Window;
-# Exit with About windows open. Usage: e2e_context_menu.sh BRISVANE
+# with the mouse, read from the clipboard while the program runs, with its secret mark; Cut and
+# Copy without a selection; About.. and Close Window; Exit with About windows open.
+# Usage: e2e_context_menu.sh BRISVANE
 set -euo pipefail
 BRISVANE=$1
 WORK=$(mktemp -d)
-trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+trap 'kill "${pid:-}" "${xclip:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 source "$(dirname "$0")/e2e-lib.sh"
 
 start_brisvane
@@ -61,6 +62,20 @@ poll 10 has_selection clipboard "$part" || fail "clipboard '$(selection clipboar
 click "$x" "$y" 1 3
 poll 10 has_selection primary "${full/"$part"/}" ||
     fail "after Cut of '$part' from '$full' the row holds '$(selection primary)'"
+[ "$(xclip -o -selection clipboard -t x-kde-passwordManagerHint)" = secret ] ||
+    fail "Cut put no password hint on the clipboard"
+
+echo "Cut and Copy without a selection leave another program's clipboard as it was"
+printf 'not a password' | xclip -i -quiet -selection clipboard 2>/dev/null &
+xclip=$!
+poll 10 has_selection clipboard 'not a password' || fail "xclip did not take the clipboard"
+click "$left" "$y" # away from the last triple-click, so that Tk sees a single click
+poll 10 eval '[ -z "$(selection primary)" ]' || fail "a click left the row selected"
+choose "$x" "$y" 1
+choose "$x" "$y" 2
+has_selection clipboard 'not a password' || fail "the menu took the clipboard: $(selection clipboard)"
+kill -0 "$xclip" 2>/dev/null || fail "xclip lost the clipboard"
+kill "$xclip"
 
 echo "About.. opens an About window; its Close Window closes it"
 choose $(center 1) 3

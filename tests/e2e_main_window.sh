@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The real program, driven from outside: New Password, select a row with the mouse, Ctrl+C,
-# read the clipboard; the window class; Exit; a window manager's close; no display; arguments.
+# read the clipboard and its secret mark; the window class and icon, also of a second instance;
+# Exit; a window manager's close; no display; arguments.
 # Usage: e2e_main_window.sh BRISVANE WM_CLOSE
 set -euo pipefail
 BRISVANE=$1
 WM_CLOSE=$2
 WORK=$(mktemp -d)
-trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+trap 'kill "${pid:-}" "${second:-}" "${xclip:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 source "$(dirname "$0")/e2e-lib.sh"
 
 echo "copy a new password with the mouse and Ctrl+C"
@@ -22,9 +23,41 @@ row=$(selection primary)
 is_password "$row" 6 || fail "the row holds '$row', not a password of 6"
 xdotool key --clearmodifiers ctrl+c
 poll 10 has_selection clipboard "$row" || fail "clipboard: '$(selection clipboard)', row: '$row'"
+xclip -o -selection clipboard -t TARGETS | grep -qx x-kde-passwordManagerHint ||
+    fail "the clipboard offers no password hint: $(xclip -o -selection clipboard -t TARGETS)"
+[ "$(xclip -o -selection clipboard -t x-kde-passwordManagerHint)" = secret ] ||
+    fail "password hint: $(xclip -o -selection clipboard -t x-kde-passwordManagerHint)"
+
+echo "Ctrl+C without a selection leaves another program's clipboard as it was"
+printf 'not a password' | xclip -i -quiet -selection clipboard 2>/dev/null &
+xclip=$!
+poll 10 has_selection clipboard 'not a password' || fail "xclip did not take the clipboard"
+click $(center 4)
+poll 10 eval '[ -z "$(selection primary)" ]' || fail "a click left the row selected"
+xdotool key --clearmodifiers ctrl+c
+# The program handles events in order: once the new row shows, Ctrl+C has been handled.
+click $(center 3)
+poll 10 eval '[ "$(widget_count)" -eq 6 ]' || fail "New Password added no row"
+has_selection clipboard 'not a password' || fail "Ctrl+C took the clipboard: $(selection clipboard)"
+kill -0 "$xclip" 2>/dev/null || fail "xclip lost the clipboard"
+kill "$xclip"
+
+echo "the window shows the program's icon"
+icons=$(xprop -id "$wid" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+[ "$icons" = "Icon (48 x 48) Icon (128 x 128) " ] || fail "window icons: '$icons'"
+
+echo "a second instance keeps the class and gets an instance name of its own"
+"$BRISVANE" 2>"$WORK/stderr2" &
+second=$!
+second_window() { xdotool search --name '^Brisvane 3\.0\.1$' | grep -vx "$wid"; }
+poll 10 second_window >/dev/null || fail "the second instance shows no window"
+[ "$(xprop -id "$(second_window)" WM_CLASS)" = 'WM_CLASS(STRING) = "brisvane #2", "Brisvane"' ] ||
+    fail "second instance's class: $(xprop -id "$(second_window)" WM_CLASS)"
+"$WM_CLOSE" "$(second_window)"
+wait "$second" || fail "the second instance ended with status $?"
 
 echo "Exit ends the program with status 0"
-click $(center 5)
+click $(center 6)
 expect_exit 0
 [ ! -s "$WORK/stderr" ] || fail "unexpected output: $(cat "$WORK/stderr")"
 
