@@ -1,39 +1,66 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch root and builds its Debian package, then checks that both
-# carry the program, its menu entry, icon and AppStream description, and that those validate.
-# Usage: package_check.sh BUILD_DIR
+# carry the program, its menu entry, icons, AppStream description and copyright, that those
+# validate, and that the program unpacked from the package starts and ends with Exit. Needs a
+# display. Usage: package_check.sh BUILD_DIR
 set -euo pipefail
 build=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+WORK=$(mktemp -d)
+trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+source "$(dirname "$0")/e2e-lib.sh"
 
+app=org.example.brisvane
 files=(usr/bin/brisvane
-    usr/share/applications/org.example.brisvane.desktop
-    usr/share/metainfo/org.example.brisvane.metainfo.xml
-    usr/share/icons/hicolor/scalable/apps/org.example.brisvane.svg)
+    usr/share/applications/$app.desktop
+    usr/share/metainfo/$app.metainfo.xml
+    usr/share/icons/hicolor/scalable/apps/$app.svg
+    usr/share/icons/hicolor/48x48/apps/$app.png
+    usr/share/icons/hicolor/128x128/apps/$app.png
+    usr/share/doc/brisvane/copyright)
 
 echo "install"
-DESTDIR=$work/root cmake --install "$build" --prefix /usr >/dev/null
+DESTDIR=$WORK/root cmake --install "$build" --prefix /usr >/dev/null
 for file in "${files[@]}"; do
-    [ -f "$work/root/$file" ] || fail "not installed: $file"
+    [ -f "$WORK/root/$file" ] || fail "not installed: $file"
 done
-desktop-file-validate "$work/root/${files[1]}"
-appstreamcli validate --no-net --pedantic "$work/root/${files[2]}" >/dev/null ||
-    fail "AppStream: $(appstreamcli validate --no-net --pedantic "$work/root/${files[2]}")"
-grep -qx 'Exec=brisvane' "$work/root/${files[1]}" || fail "the menu entry runs something else"
-grep -qx 'StartupWMClass=Brisvane' "$work/root/${files[1]}" || fail "window class differs"
+# png_size FILE: the width and height in a PNG file's header, as WIDTHxHEIGHT.
+png_size() {
+    od -An -tu1 -j16 -N8 "$1" |
+        awk '{ print $1 * 2^24 + $2 * 2^16 + $3 * 2^8 + $4 "x" $5 * 2^24 + $6 * 2^16 + $7 * 2^8 + $8 }'
+}
+for size in 48 128; do
+    actual=$(png_size "$WORK/root/usr/share/icons/hicolor/${size}x$size/apps/$app.png")
+    [ "$actual" = "${size}x$size" ] || fail "the ${size}x$size icon is $actual"
+done
+
+echo "validate the menu entry and the AppStream description"
+desktop-file-validate "$WORK/root/${files[1]}"
+appstreamcli validate --no-net --pedantic "$WORK/root/${files[2]}" >/dev/null ||
+    fail "AppStream: $(appstreamcli validate --no-net --pedantic "$WORK/root/${files[2]}")"
+grep -qx 'Exec=brisvane' "$WORK/root/${files[1]}" || fail "the menu entry runs something else"
+grep -qx "Icon=$app" "$WORK/root/${files[1]}" || fail "the menu entry names another icon"
+grep -qx 'StartupWMClass=Brisvane' "$WORK/root/${files[1]}" || fail "window class differs"
+grep -q "<id>$app</id>" "$WORK/root/${files[2]}" || fail "the AppStream id differs"
 
 echo "Debian package"
-cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
-deb=$(ls "$work"/package/brisvane_3.0.1_*.deb) || fail "no package built"
+cpack --config "$build/CPackConfig.cmake" -B "$WORK/package" >/dev/null
+deb=$(ls "$WORK"/package/brisvane_3.0.1_*.deb) || fail "no package named brisvane built"
 contents=$(dpkg-deb --contents "$deb")
 for file in "${files[@]}"; do
     grep -q " \./$file\$" <<<"$contents" || fail "not in the package: $file"
 done
-depends=$(dpkg-deb --field "$deb" Depends)
-[[ "$depends" == *libtk8.6* && "$depends" == *libtcl8.6* ]] || fail "Depends: $depends"
+info=$(dpkg-deb --info "$deb")
+grep -q '^ Package: brisvane$' <<<"$info" || fail "package name: $info"
+grep -q '^ Depends: .*libtk8\.6' <<<"$info" || fail "no dependency on the Tk library: $info"
+grep -q '^ Maintainer: .*<.*@.*>$' <<<"$info" || fail "no maintainer: $info"
+grep -q '^  .*kernel' <<<"$info" || fail "no long description: $info"
+
+echo "the program from the package starts, shows its window and ends with Exit"
+dpkg-deb -x "$deb" "$WORK/unpacked"
+BRISVANE=$WORK/unpacked/usr/bin/brisvane
+start_brisvane
+[ "$(widget_count)" -eq 4 ] || fail "the window holds $(widget_count) widgets, not 4"
+click $(center 4)
+expect_exit 0
+[ ! -s "$WORK/stderr" ] || fail "unexpected output: $(cat "$WORK/stderr")"
 echo "all passed"
