@@ -2,8 +2,8 @@
 
 #include <tcl.h>
 
+#include <cstdio>
 #include <exception>
-#include <iostream>
 
 #include "ui/exam.hpp"
 #include "ui/toolkit.hpp"
@@ -18,7 +18,9 @@ int main() {
         }
         ui::close_main_window(interp);
     } catch (const std::exception& error) {
-        std::cerr << "brisvane: " << error.what() << '\n';
+        // stdio rather than iostreams: the program then never loads the stream and locale
+        // machinery, which would take start-up time and memory for one line of text.
+        std::fprintf(stderr, "brisvane: %s\n", error.what());
         status = 1;
     }
     Tcl_Finalize();
