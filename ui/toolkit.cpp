@@ -5,6 +5,19 @@
 #include "ui/window_icon.hpp"
 
 namespace ui {
+namespace {
+
+// Tk's default maximum size for a toplevel, about the screen's, is only a hint to the window
+// manager until it is set explicitly; then Tk keeps the window within it itself. Unbounded, the
+// main window grows a row at a time past the 32,767 pixels X can draw (Tk then fails to allocate
+// a pixmap of that height, and X ends the program) and on past the 65,535 pixels its sizes can
+// hold. Bounded, the packer hides the rows that no longer fit, and Exit stays in view.
+void limit_main_window_size(tcl::Interp& interp) {
+    const auto size = interp.to_list(interp.call({"wm", "maxsize", "."}));
+    interp.call({"wm", "maxsize", ".", size.at(0), size.at(1)});
+}
+
+}  // namespace
 
 tcl::Interp start_toolkit() {
     Tcl_FindExecutable(nullptr);
@@ -29,6 +42,7 @@ tcl::Interp start_toolkit() {
     // always gets to delete the interpreter and run the C++ destructors.
     Tcl_DeleteCommand(interp.get(), "exit");
     set_window_icon(interp);
+    limit_main_window_size(interp);
     return interp;
 }
 
