@@ -99,7 +99,7 @@ void Exam::add_row(const std::string& password) {
     row.create("entry", {"-width", 26, "-borderwidth", 2});
     row.pack({"-padx", 5, "-pady", 4});
     row.call({"insert", 0, password});
-    m_secret_clipboard.mark(row);
+    m_secret_clipboard.mark(row, parent);
 }
 
 void Exam::tell_no_password(const std::string& reason) {

@@ -35,11 +35,10 @@ SecretClipboard::SecretClipboard(tcl::Interp& interp)
     }
 }
 
-void SecretClipboard::mark(const Widget& row) const {
-    const tcl::Obj toplevel = m_interp.call({"winfo", "toplevel", row.path()});
+void SecretClipboard::mark(const Widget& row, const Widget& toplevel) const {
     m_interp.call({"bindtags", row.path(),
-                   tcl::Obj::list(
-                       {row.path(), BEFORE_CLASS_TAG, "Entry", AFTER_CLASS_TAG, toplevel, "all"})});
+                   tcl::Obj::list({row.path(), BEFORE_CLASS_TAG, "Entry", AFTER_CLASS_TAG,
+                                   toplevel.path(), "all"})});
 }
 
 void SecretClipboard::note_selection(const tcl::Obj& row) {

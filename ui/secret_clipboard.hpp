@@ -16,11 +16,11 @@ public:
     SecretClipboard(const SecretClipboard&) = delete;
     SecretClipboard& operator=(const SecretClipboard&) = delete;
 
-    // Gives `row`, an entry, bind tags on either side of its class: the one before notes whether
-    // the row has a selection, the one after marks the clipboard the class binding has just filled.
-    // Without a selection Cut and Copy leave the clipboard alone, whoever owns it, and so does
-    // this.
-    void mark(const Widget& row) const;
+    // Gives `row`, an entry in `toplevel`, bind tags on either side of its class: the one before
+    // notes whether the row has a selection, the one after marks the clipboard the class binding
+    // has just filled. Without a selection Cut and Copy leave the clipboard alone, whoever owns
+    // it, and so does this. The row keeps its own, its toplevel's and the "all" tags.
+    void mark(const Widget& row, const Widget& toplevel) const;
 
 private:
     void note_selection(const tcl::Obj& row);
