@@ -11,13 +11,13 @@
 
 namespace {
 
-void floor_getrandom_64_bytes(benchmark::State& state) {
-    std::array<std::uint8_t, 64> buffer{};
+void floor_getrandom_32_bytes(benchmark::State& state) {
+    std::array<std::uint8_t, 32> buffer{};
     for (auto _ : state) {
         benchmark::DoNotOptimize(::getrandom(buffer.data(), buffer.size(), 0));
     }
 }
-BENCHMARK(floor_getrandom_64_bytes);
+BENCHMARK(floor_getrandom_32_bytes);
 
 void make_password(benchmark::State& state) {
     const auto length = static_cast<int>(state.range(0));

@@ -1,61 +1,59 @@
-// The cost of one New Password press in the real window, against its floor: the same window
-// with a bare entry created, packed and filled by hand through the Tcl layer, so the ratio
-// shows what the press adds (the slider, the password, the widget helpers). Needs a display.
+// The cost of one New Password press, myButton followed by `update idletasks`, with 0, 100 and
+// 1,000 rows already in the window, against its floor: the toolkit alone making the same row
+// (an entry created, packed and filled by three Tcl commands) in the same window. The ratio
+// shows what the press adds: the slider, the password, the row's bind tags. Needs a display.
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
-#include <memory>
-#include <string>
 
 #include "ui/exam.hpp"
 #include "ui/toolkit.hpp"
 
 namespace {
 
-// Rows pile up; starting a fresh window every so often keeps the packer's work, which grows
-// with the rows, the same for both.
-constexpr int ROWS_PER_WINDOW = 200;
+constexpr const char* PASSWORD = "[]{}()*/,.@$abcdefghijklmn";
 
-// Times `add_row` on a main window that is rebuilt every ROWS_PER_WINDOW rows.
-void time_rows(benchmark::State& state, const std::function<void(ui::Exam&, int row)>& add_row) {
+// Times `add_row` on a main window that holds state.range(0) rows before each press; the row a
+// press adds, the last one packed, is destroyed again outside the timing.
+void time_press(benchmark::State& state, const std::function<void(ui::Exam&)>& add_row) {
     tcl::Interp interp = ui::start_toolkit();
-    std::unique_ptr<ui::Exam> exam;
-    int rows = ROWS_PER_WINDOW;
-    for (auto _ : state) {
-        if (rows == ROWS_PER_WINDOW) {
+    {
+        ui::Exam exam(ui::Widget::root(interp));
+        exam.slider.call({"set", 26});
+        for (int row = 0; row < state.range(0); ++row) {
+            exam.myButton();
+        }
+        interp.call({"update"});
+        for (auto _ : state) {
+            add_row(exam);
+            interp.call({"update", "idletasks"});
             state.PauseTiming();
-            if (exam) {
-                exam.reset();
-                interp.call({"destroy", ".exam"});
-            }
-            exam = std::make_unique<ui::Exam>(ui::Widget::root(interp));
-            exam->slider.call({"set", 26});
-            interp.call({"update"});
-            rows = 0;
+            interp.call(
+                {"destroy",
+                 interp.call({"lindex", interp.call({"pack", "slaves", exam.path()}), "end"})});
+            interp.call({"update", "idletasks"});
             state.ResumeTiming();
         }
-        add_row(*exam, ++rows);
-        interp.call({"update", "idletasks"});
+        state.counters["rows"] = static_cast<double>(state.range(0));
     }
-    exam.reset();
     ui::close_main_window(interp);
 }
 
-void floor_bare_entry_row(benchmark::State& state) {
-    time_rows(state, [](ui::Exam& exam, int row) {
-        const ui::Widget entry(exam, "bare" + std::to_string(row));
+void floor_toolkit_row(benchmark::State& state) {
+    time_press(state, [](ui::Exam& exam) {
+        const ui::Widget entry(exam, "bare");
         exam.interp().call({"entry", entry.path(), "-width", 26, "-borderwidth", 2});
         exam.interp().call({"pack", entry.path(), "-padx", 5, "-pady", 4});
-        exam.interp().call({entry.path(), "insert", 0, "[]{}()*/,.@$abcdefghijklmn"});
+        exam.interp().call({entry.path(), "insert", 0, PASSWORD});
     });
 }
-BENCHMARK(floor_bare_entry_row);
+BENCHMARK(floor_toolkit_row)->Arg(0)->Arg(100)->Arg(1000);
 
-void new_password_row(benchmark::State& state) {
-    time_rows(state, [](ui::Exam& exam, int) { exam.myButton(); });
+void new_password_press(benchmark::State& state) {
+    time_press(state, [](ui::Exam& exam) { exam.myButton(); });
 }
-BENCHMARK(new_password_row);
+BENCHMARK(new_password_press)->Arg(0)->Arg(100)->Arg(1000);
 
 }  // namespace
 
