@@ -1,38 +1,50 @@
 #!/usr/bin/env bash
-# Runs every benchmark of a build and prints each measurement as a ratio against a floor
-# measured in the same run. Needs a display. Usage: run_all.sh BUILD_DIR
+# Runs every benchmark of a build on the current display and prints each measurement with its
+# spread and as a ratio against a floor measured in the same run. Usage: run_all.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
 
-# ratios: reads Google Benchmark's CSV and prints every benchmark's median time against the
-# floor's, which comes first.
+# ratios: reads Google Benchmark's CSV of repeated runs and prints, for each benchmark, the
+# median time, the minimum and maximum of the repetitions, and the median's ratio to the floor
+# of the same argument (the benchmark named floor_..., which runs first).
 ratios() {
-    awk -F, '/_median",/ {
-        name = $1; gsub(/"|_median/, "", name); time = $3
-        if (name ~ /^floor_/) floor = time
-        printf "  %-28s %12.0f ns   x%.2f of the floor\n", name, time, time / floor
-    }'
+    awk -F, '/^"/ && !/_(mean|median|stddev|cv)"/ { gsub(/"/, "", $1); print $1, $3 }' |
+        sort -k1,1 -k2,2g |
+        awk '
+            function flush() {
+                if (count == 0) return
+                median = (count % 2) ? t[(count + 1) / 2] : (t[count / 2] + t[count / 2 + 1]) / 2
+                split(name, part, "/")
+                if (part[1] ~ /^floor_/) floor[part[2]] = median
+                line[name] = sprintf("%.0f %.0f %.0f", median, t[1], t[count])
+                count = 0
+            }
+            $1 != name { flush(); name = $1 }
+            { t[++count] = $2 }
+            END {
+                flush()
+                for (name in line) {
+                    split(name, part, "/"); split(line[name], m, " ")
+                    f = (part[2] in floor) ? floor[part[2]] : floor[""]
+                    printf "  %-26s %10.0f ns  (%.0f to %.0f)   x%.2f of the floor\n", name, m[1],
+                        m[2], m[3], m[1] / f
+                }
+            }' |
+        sort -t/ -k2,2n -k1,1
 }
-runs=(--benchmark_format=csv --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+runs=(--benchmark_format=csv --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true)
 
-echo "== one password"
+echo "== drawing one password, beside one getrandom(2) call for 32 bytes (15 repetitions)"
 "$build/bench/password_bench" "${runs[@]}" 2>/dev/null | ratios
 
-echo "== one New Password row"
+echo "== one New Password press with 0, 100 and 1,000 rows, beside the toolkit making the row"
 "$build/bench/window_bench" "${runs[@]}" 2>/dev/null | ratios
 
-echo "== start-up: start, show the window, close it"
-show="bench/show_and_close.sh $build"
-hyperfine --warmup 3 --runs 30 --style basic --export-json "$build/startup.json" \
-    -n floor_wish "$show 0 wish8.6 bench/floor.tcl" -n brisvane "$show 0 $build/ui/brisvane" |
-    grep -E "Time|±|faster|brisvane|floor"
+bench/startup.sh "$build" 21
 
-echo "== peak memory (resident set, KiB)"
-peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
-floor=$(peak $show 0 wish8.6 bench/floor.tcl)
-idle=$(peak $show 0 "$build/ui/brisvane")
-rows=$(peak $show 500 "$build/ui/brisvane")
-echo "  floor_wish           $floor"
-echo "  brisvane             $idle   x$(awk "BEGIN { printf \"%.2f\", $idle / $floor }") of the floor"
-echo "  brisvane, 500 rows   $rows   about $(((rows - idle) * 1024 / 500)) bytes a row"
+echo "== resident memory a row costs, after 10,000 rows"
+press=$("$build/bench/row_memory" press 10000)
+toolkit=$("$build/bench/row_memory" toolkit 10000)
+echo "  toolkit alone      $toolkit bytes a row"
+echo "  New Password       $press bytes a row   x$(awk "BEGIN { printf \"%.2f\", $press / $toolkit }") of the toolkit's"
