@@ -1,5 +1,7 @@
 # Helpers for driving the real program from outside with X clients, as a person would.
-# Every wait is a bounded poll.
+# Every wait is a bounded poll; E2E_WAIT sets the bound in seconds (10 unless set), for slow
+# runs such as under valgrind.
+WAIT=${E2E_WAIT:-10}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -20,13 +22,13 @@ poll() {
 start_brisvane() {
     "$BRISVANE" "$@" 2>"$WORK/stderr" &
     pid=$!
-    wid=$(timeout 10 xdotool search --sync --name '^Brisvane 3\.0\.1$' | head -n 1) ||
+    wid=$(timeout "$WAIT" xdotool search --sync --name '^Brisvane 3\.0\.1$' | head -n 1) ||
         fail "no window titled Brisvane 3.0.1"
 }
 
 # expect_exit STATUS: waits for the program to end and checks its exit status.
 expect_exit() {
-    poll 10 eval '! kill -0 "$pid" 2>/dev/null' || fail "the program did not end"
+    poll "$WAIT" eval '! kill -0 "$pid" 2>/dev/null' || fail "the program did not end"
     local status=0
     wait "$pid" || status=$?
     [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
@@ -86,7 +88,7 @@ drag() {
 widget_field() { widgets | sed -n "${1}p" | cut -d' ' -f"$2"; }
 
 # popped_menu: the X id of the context menu once it shows.
-popped_menu() { timeout 10 xdotool search --sync --onlyvisible --class '^Menu$' | head -n 1; }
+popped_menu() { timeout "$WAIT" xdotool search --sync --onlyvisible --class '^Menu$' | head -n 1; }
 
 menu_is_gone() { ! xdotool search --onlyvisible --class '^Menu$' >/dev/null; }
 
@@ -98,7 +100,7 @@ choose() {
     menu=$(popped_menu) || fail "no menu after a right-click at $1 $2"
     eval "$(xdotool getwindowgeometry --shell "$menu")"
     click $((X + WIDTH / 2)) $((Y + HEIGHT * (2 * $3 - 1) / 6))
-    poll 10 menu_is_gone || fail "the menu stayed after a choice"
+    poll "$WAIT" menu_is_gone || fail "the menu stayed after a choice"
 }
 
 about_windows() { xdotool search --name '^About Brisvane 3\.0\.1\.\.$' 2>/dev/null | wc -l; }
