@@ -9,7 +9,9 @@ build=$1
 # median time, the minimum and maximum of the repetitions, and the median's ratio to the floor
 # of the same argument (the benchmark named floor_..., which runs first).
 ratios() {
-    awk -F, '/^"/ && !/_(mean|median|stddev|cv)"/ { gsub(/"/, "", $1); print $1, $3 }' |
+    awk -F, '/^"/ && !/_(mean|median|stddev|cv)"/ {
+            gsub(/"|\/min_time:[0-9.]*/, "", $1); print $1, $3
+        }' |
         sort -k1,1 -k2,2g |
         awk '
             function flush() {

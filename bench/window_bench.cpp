@@ -1,11 +1,12 @@
 // The cost of one New Password press, myButton followed by `update idletasks`, with 0, 100 and
 // 1,000 rows already in the window, against its floor: the toolkit alone making the same row
-// (an entry created, packed and filled by three Tcl commands) in the same window. The ratio
-// shows what the press adds: the slider, the password, the row's bind tags. Needs a display.
+// (an entry created, packed and filled by a Tcl procedure) in the same window. The ratio shows
+// what the press adds: the slider, the password, the row's bind tags. Needs a display.
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
 
 #include "ui/exam.hpp"
 #include "ui/toolkit.hpp"
@@ -40,20 +41,27 @@ void time_press(benchmark::State& state, const std::function<void(ui::Exam&)>& a
     ui::close_main_window(interp);
 }
 
+// The toolkit's own way to add the row: one Tcl procedure that creates, packs and fills an entry
+// with a fresh name. The path and the text reach it as arguments, never as script.
 void floor_toolkit_row(benchmark::State& state) {
-    time_press(state, [](ui::Exam& exam) {
-        const ui::Widget entry(exam, "bare");
-        exam.interp().call({"entry", entry.path(), "-width", 26, "-borderwidth", 2});
-        exam.interp().call({"pack", entry.path(), "-padx", 5, "-pady", 4});
-        exam.interp().call({entry.path(), "insert", 0, PASSWORD});
+    int rows = 0;
+    time_press(state, [&rows](ui::Exam& exam) {
+        if (rows == 0) {
+            exam.interp().call({"proc", "bare_row", "path text",
+                                "entry $path -width 26 -borderwidth 2\n"
+                                "pack $path -padx 5 -pady 4\n"
+                                "$path insert 0 $text"});
+        }
+        const ui::Widget entry(exam, "bare" + std::to_string(++rows));
+        exam.interp().call({"bare_row", entry.path(), PASSWORD});
     });
 }
-BENCHMARK(floor_toolkit_row)->Arg(0)->Arg(100)->Arg(1000);
+BENCHMARK(floor_toolkit_row)->Arg(0)->Arg(100)->Arg(1000)->MinTime(0.1);
 
 void new_password_press(benchmark::State& state) {
     time_press(state, [](ui::Exam& exam) { exam.myButton(); });
 }
-BENCHMARK(new_password_press)->Arg(0)->Arg(100)->Arg(1000);
+BENCHMARK(new_password_press)->Arg(0)->Arg(100)->Arg(1000)->MinTime(0.1);
 
 }  // namespace
 
