@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch root and builds its Debian package, then checks that both
-# carry the program, its menu entry, icons, AppStream description and copyright, that those
-# validate, and that the program unpacked from the package starts and ends with Exit. Needs a
-# display. Usage: package_check.sh BUILD_DIR
+# carry the program, its menu entry, icons, AppStream description, copyright, changelog and
+# manual page, that those validate, and that the program unpacked from the package starts and
+# ends with Exit. Needs a display. Usage: package_check.sh BUILD_DIR
 set -euo pipefail
 build=$1
 WORK=$(mktemp -d)
@@ -16,7 +16,9 @@ files=(usr/bin/brisvane
     usr/share/icons/hicolor/scalable/apps/$app.svg
     usr/share/icons/hicolor/48x48/apps/$app.png
     usr/share/icons/hicolor/128x128/apps/$app.png
-    usr/share/doc/brisvane/copyright)
+    usr/share/doc/brisvane/copyright
+    usr/share/doc/brisvane/changelog.gz
+    usr/share/man/man1/brisvane.1.gz)
 
 echo "install"
 DESTDIR=$WORK/root cmake --install "$build" --prefix /usr >/dev/null
