@@ -10,7 +10,7 @@ namespace {
 // Tk's default maximum size for a toplevel, about the screen's, is only a hint to the window
 // manager until it is set explicitly; then Tk keeps the window within it itself. Unbounded, the
 // main window grows a row at a time past the 32,767 pixels X can draw (Tk then fails to allocate
-// a pixmap of that height, and X ends the program) and on past the 65,535 pixels its sizes can
+// a pixmap of that height, and Xlib ends the program) and on past the 65,535 pixels its sizes can
 // hold. Bounded, the packer hides the rows that no longer fit, and Exit stays in view.
 void limit_main_window_size(tcl::Interp& interp) {
     const auto size = interp.to_list(interp.call({"wm", "maxsize", "."}));
