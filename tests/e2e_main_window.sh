@@ -55,6 +55,7 @@ poll 10 second_window >/dev/null || fail "the second instance shows no window"
     fail "second instance's class: $(xprop -id "$(second_window)" WM_CLASS)"
 "$WM_CLOSE" "$(second_window)"
 wait "$second" || fail "the second instance ended with status $?"
+[ ! -s "$WORK/stderr2" ] || fail "the second instance wrote: $(cat "$WORK/stderr2")"
 
 echo "Exit ends the program with status 0"
 click $(center 6)
