@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/wm_delete.hpp"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -47,18 +49,6 @@ Window await_map(Display* display, const char* title, Clock::time_point deadline
     return 0;
 }
 
-void send_close(Display* display, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,7 +78,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "startup_probe: no window titled %s was mapped\n", argv[1]);
         kill(child, SIGKILL);
     } else {
-        send_close(display, window);
+        send_wm_delete(display, window);
+        XFlush(display);
     }
     int status = 0;
     rusage usage{};

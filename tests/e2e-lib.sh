@@ -66,6 +66,21 @@ selection() { xclip -o -selection "$1" 2>/dev/null; }
 # has_selection NAME TEXT: the selection NAME holds exactly TEXT.
 has_selection() { [ "$(selection "$1")" = "$2" ]; }
 
+# give_clipboard_to_xclip TEXT: another program, xclip, takes the clipboard with TEXT; sets
+# $xclip to its process id.
+give_clipboard_to_xclip() {
+    printf '%s' "$1" | xclip -i -quiet -selection clipboard 2>/dev/null &
+    xclip=$!
+    poll "$WAIT" has_selection clipboard "$1" || fail "xclip did not take the clipboard"
+}
+
+# xclip_kept_clipboard TEXT: xclip still owns the clipboard and it still holds TEXT; ends xclip.
+xclip_kept_clipboard() {
+    has_selection clipboard "$1" || fail "the clipboard was taken: $(selection clipboard)"
+    kill -0 "$xclip" 2>/dev/null || fail "xclip lost the clipboard"
+    kill "$xclip"
+}
+
 # is_password TEXT LENGTH: TEXT is LENGTH different characters of the pool.
 is_password() {
     local pool='abcdefghijklmnopqrstuvxyzABCDEFGHIJKLMNOPQRSTUVXYZ0123456789[]{}()*/,.@$'

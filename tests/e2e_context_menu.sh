@@ -66,16 +66,12 @@ poll 10 has_selection primary "${full/"$part"/}" ||
     fail "Cut put no password hint on the clipboard"
 
 echo "Cut and Copy without a selection leave another program's clipboard as it was"
-printf 'not a password' | xclip -i -quiet -selection clipboard 2>/dev/null &
-xclip=$!
-poll 10 has_selection clipboard 'not a password' || fail "xclip did not take the clipboard"
+give_clipboard_to_xclip 'not a password'
 click "$left" "$y" # away from the last triple-click, so that Tk sees a single click
 poll 10 eval '[ -z "$(selection primary)" ]' || fail "a click left the row selected"
 choose "$x" "$y" 1
 choose "$x" "$y" 2
-has_selection clipboard 'not a password' || fail "the menu took the clipboard: $(selection clipboard)"
-kill -0 "$xclip" 2>/dev/null || fail "xclip lost the clipboard"
-kill "$xclip"
+xclip_kept_clipboard 'not a password'
 
 echo "About.. opens an About window; its Close Window closes it"
 choose $(center 1) 3

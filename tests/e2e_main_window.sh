@@ -29,18 +29,14 @@ xclip -o -selection clipboard -t TARGETS | grep -qx x-kde-passwordManagerHint ||
     fail "password hint: $(xclip -o -selection clipboard -t x-kde-passwordManagerHint)"
 
 echo "Ctrl+C without a selection leaves another program's clipboard as it was"
-printf 'not a password' | xclip -i -quiet -selection clipboard 2>/dev/null &
-xclip=$!
-poll 10 has_selection clipboard 'not a password' || fail "xclip did not take the clipboard"
+give_clipboard_to_xclip 'not a password'
 click $(center 4)
 poll 10 eval '[ -z "$(selection primary)" ]' || fail "a click left the row selected"
 xdotool key --clearmodifiers ctrl+c
 # The program handles events in order: once the new row shows, Ctrl+C has been handled.
 click $(center 3)
 poll 10 eval '[ "$(widget_count)" -eq 6 ]' || fail "New Password added no row"
-has_selection clipboard 'not a password' || fail "Ctrl+C took the clipboard: $(selection clipboard)"
-kill -0 "$xclip" 2>/dev/null || fail "xclip lost the clipboard"
-kill "$xclip"
+xclip_kept_clipboard 'not a password'
 
 echo "the window shows the program's icon"
 icons=$(xprop -id "$wid" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
