@@ -26,6 +26,12 @@ start_brisvane() {
         fail "no window titled Brisvane 3.0.1"
 }
 
+# ends_cleanly: the program ends with status 0, having written nothing on stderr.
+ends_cleanly() {
+    expect_exit 0
+    [ ! -s "$WORK/stderr" ] || fail "unexpected output: $(cat "$WORK/stderr")"
+}
+
 # expect_exit STATUS: waits for the program to end and checks its exit status.
 expect_exit() {
     poll "$WAIT" eval '! kill -0 "$pid" 2>/dev/null' || fail "the program did not end"
@@ -119,3 +125,13 @@ choose() {
 }
 
 about_windows() { xdotool search --name '^About Brisvane 3\.0\.1\.\.$' 2>/dev/null | wc -l; }
+
+# open_about_window COUNT: chooses About.. over the instructions and waits until COUNT About
+# windows are open. Without a window manager a new window opens at the top left; it is moved
+# off the main window, as a user would.
+open_about_window() {
+    local count=$1
+    choose $(center 1) 3
+    poll "$WAIT" eval '[ "$(about_windows)" -eq "$count" ]' || fail "About.. opened no window"
+    xdotool windowmove "$(xdotool search --name '^About Brisvane' | tail -n 1)" 600 $((count * 300))
+}

@@ -82,11 +82,7 @@ poll 10 eval '[ "$(about_windows)" -eq 0 ]' || fail "Close Window left the About
 
 echo "Exit ends the program with two About windows open"
 for opened in 1 2; do
-    choose $(center 1) 3
-    poll 10 eval '[ "$(about_windows)" -eq "$opened" ]' || fail "About.. opened no window"
-    # Without a window manager new windows open at the top left; move it off the main window
-    # as a user would.
-    xdotool windowmove "$(xdotool search --name '^About Brisvane' | tail -n 1)" 600 $((opened * 300))
+    open_about_window "$opened"
 done
 click $(center "$(widget_count)")
 expect_exit 0

@@ -15,12 +15,6 @@ no_error_dialog() {
         fail "Tcl reported an error in a dialog"
 }
 
-# ends_cleanly: the program ends with status 0, having written nothing on stderr.
-ends_cleanly() {
-    expect_exit 0
-    [ ! -s "$WORK/stderr" ] || fail "unexpected output: $(cat "$WORK/stderr")"
-}
-
 echo "Exit pressed twice fast"
 start_brisvane
 read -r x y <<<"$(center 4)"
@@ -30,9 +24,7 @@ ends_cleanly
 echo "the main window closed with two About windows and the menu open"
 start_brisvane
 for opened in 1 2; do
-    choose $(center 1) 3
-    poll 10 eval '[ "$(about_windows)" -eq "$opened" ]' || fail "About.. opened no window"
-    xdotool windowmove "$(xdotool search --name '^About Brisvane' | tail -n 1)" 600 $((opened * 300))
+    open_about_window "$opened"
 done
 click $(center 2) 3
 popped_menu >/dev/null || fail "no menu after a right-click"

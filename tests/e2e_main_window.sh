@@ -55,8 +55,7 @@ wait "$second" || fail "the second instance ended with status $?"
 
 echo "Exit ends the program with status 0"
 click $(center 6)
-expect_exit 0
-[ ! -s "$WORK/stderr" ] || fail "unexpected output: $(cat "$WORK/stderr")"
+ends_cleanly
 
 echo "closing the main window ends the program with status 0"
 start_brisvane

@@ -63,6 +63,5 @@ BRISVANE=$WORK/unpacked/usr/bin/brisvane
 start_brisvane
 [ "$(widget_count)" -eq 4 ] || fail "the window holds $(widget_count) widgets, not 4"
 click $(center 4)
-expect_exit 0
-[ ! -s "$WORK/stderr" ] || fail "unexpected output: $(cat "$WORK/stderr")"
+ends_cleanly
 echo "all passed"

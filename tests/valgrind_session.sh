@@ -24,9 +24,7 @@ done
 
 echo "two About windows"
 for opened in 1 2; do
-    choose $(center 1) 3
-    poll "$WAIT" eval '[ "$(about_windows)" -eq "$opened" ]' || fail "About.. opened no window"
-    xdotool windowmove "$(xdotool search --name '^About Brisvane' | tail -n 1)" 600 $((opened * 300))
+    open_about_window "$opened"
 done
 
 echo "a Copy through the menu"
