@@ -12,6 +12,10 @@ KernelByteSource::KernelByteSource(GetRandom get_random) : m_get_random(get_rand
 
 KernelByteSource::KernelByteSource() : KernelByteSource(::getrandom) {}
 
+KernelByteSource::~KernelByteSource() {
+    explicit_bzero(m_buffer.data(), m_buffer.size());
+}
+
 std::uint8_t KernelByteSource::next() {
     if (m_next == m_buffer.size()) {
         refill();

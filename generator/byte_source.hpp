@@ -32,6 +32,10 @@ public:
     // `get_random` is ::getrandom; tests pass a stand-in that fails or reads short.
     explicit KernelByteSource(GetRandom get_random);
     KernelByteSource();
+    KernelByteSource(const KernelByteSource&) = delete;
+    KernelByteSource& operator=(const KernelByteSource&) = delete;
+    // Wipes the bytes fetched, used or not: they are what a password was drawn with.
+    ~KernelByteSource() override;
 
     std::uint8_t next() override;
 

@@ -29,7 +29,7 @@ int uniform_below(int bound, ByteSource& source) {
 
 }  // namespace
 
-std::string draw_distinct(std::string_view pool, int length, ByteSource& source) {
+Secret draw_distinct(std::string_view pool, int length, ByteSource& source) {
     if (pool.size() > BYTE_VALUES) {
         throw std::invalid_argument("a pool may hold at most 256 characters");
     }
@@ -39,15 +39,16 @@ std::string draw_distinct(std::string_view pool, int length, ByteSource& source)
                                     std::to_string(pool.size()));
     }
     const int pool_size = static_cast<int>(pool.size());
-    std::string drawn(pool);
+    // The working copy holds the drawn characters at its head; it is wiped when it goes.
+    Secret drawn(pool);
+    char* const chars = drawn.data();
     for (int i = 0; i < length; ++i) {
-        std::swap(drawn[i], drawn[i + uniform_below(pool_size - i, source)]);
+        std::swap(chars[i], chars[i + uniform_below(pool_size - i, source)]);
     }
-    drawn.resize(length);
-    return drawn;
+    return Secret(drawn.view().substr(0, static_cast<std::size_t>(length)));
 }
 
-std::string make_password_from(ByteSource& source, int length) {
+Secret make_password_from(ByteSource& source, int length) {
     if (length < MIN_LENGTH || length > MAX_LENGTH) {
         throw std::invalid_argument("a password must be " + std::to_string(MIN_LENGTH) + " to " +
                                     std::to_string(MAX_LENGTH) + " characters long, not " +
@@ -56,7 +57,7 @@ std::string make_password_from(ByteSource& source, int length) {
     return draw_distinct(CHARACTER_POOL, length, source);
 }
 
-std::string make_password(int length) {
+Secret make_password(int length) {
     KernelByteSource kernel;
     return make_password_from(kernel, length);
 }

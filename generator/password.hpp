@@ -2,8 +2,9 @@
 // Password composition. Knows nothing of any window toolkit: it needs only the C++ standard
 // library and the kernel's random source.
 
-#include <string>
 #include <string_view>
+
+#include "generator/secret.hpp"
 
 namespace generator {
 
@@ -24,14 +25,14 @@ class ByteSource;
 // selection equally likely, from the kernel's random source. Throws std::invalid_argument for a
 // length outside MIN_LENGTH to MAX_LENGTH and RandomSourceError when the kernel cannot deliver;
 // it never returns a shorter or weaker password.
-std::string make_password(int length);
+Secret make_password(int length);
 
 // The same, drawing from `source`.
-std::string make_password_from(ByteSource& source, int length);
+Secret make_password_from(ByteSource& source, int length);
 
 // Draws `length` different positions of `pool` as a partial Fisher-Yates shuffle and returns
 // their characters in the order drawn. Every ordered selection is exactly equally likely when
 // `source` gives uniform bytes. `pool` may hold at most 256 characters.
-std::string draw_distinct(std::string_view pool, int length, ByteSource& source);
+Secret draw_distinct(std::string_view pool, int length, ByteSource& source);
 
 }  // namespace generator

@@ -42,12 +42,12 @@ echo "the window shows the program's icon"
 icons=$(xprop -id "$wid" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
 [ "$icons" = "Icon (48 x 48) Icon (128 x 128) " ] || fail "window icons: '$icons'"
 
-echo "a second instance keeps the class and gets an instance name of its own"
+echo "a second instance has the same class and name: neither is registered for Tk's send"
 "$BRISVANE" 2>"$WORK/stderr2" &
 second=$!
 second_window() { xdotool search --name '^Brisvane 3\.0\.1$' | grep -vx "$wid"; }
 poll 10 second_window >/dev/null || fail "the second instance shows no window"
-[ "$(xprop -id "$(second_window)" WM_CLASS)" = 'WM_CLASS(STRING) = "brisvane #2", "Brisvane"' ] ||
+[ "$(xprop -id "$(second_window)" WM_CLASS)" = 'WM_CLASS(STRING) = "brisvane", "Brisvane"' ] ||
     fail "second instance's class: $(xprop -id "$(second_window)" WM_CLASS)"
 "$WM_CLOSE" "$(second_window)"
 wait "$second" || fail "the second instance ended with status $?"

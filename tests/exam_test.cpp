@@ -137,7 +137,7 @@ TEST_F(MainWindow, RowsShowPasswordsExactlyEvenWhenTheyLookLikeTcl) {
     const std::vector<std::string> texts = {"[]{}()*/,.@$", "[exit]",           "$argv0", "{",
                                             "}{",           "[set argv0 pwned]"};
     auto next = texts.begin();
-    build([&next](int) { return *next++; });
+    build([&next](int) { return generator::Secret(*next++); });
     for (std::size_t i = 0; i < texts.size(); ++i) {
         exam->PasswordButton.call({"invoke"});
     }

@@ -54,11 +54,22 @@ done
 info=$(dpkg-deb --info "$deb")
 grep -q '^ Package: brisvane$' <<<"$info" || fail "package name: $info"
 grep -q '^ Depends: .*libtk8\.6' <<<"$info" || fail "no dependency on the Tk library: $info"
+grep -q '^ Depends: .*libstdc++6' <<<"$info" || fail "the C++ runtime is embedded: $info"
 grep -q '^ Maintainer: .*<.*@.*>$' <<<"$info" || fail "no maintainer: $info"
 grep -q '^  .*kernel' <<<"$info" || fail "no long description: $info"
 
-echo "the program from the package starts, shows its window and ends with Exit"
+echo "the packaged program is hardened"
 dpkg-deb -x "$deb" "$WORK/unpacked"
+# Control-flow protection needs start-up files built with it, which Debian 12 does not ship; the
+# program's own code carries it all the same.
+hardening-check --nocfprotection "$WORK/unpacked/usr/bin/brisvane" ||
+    fail "hardening-check: $(hardening-check "$WORK/unpacked/usr/bin/brisvane")"
+[ "$(objdump -d "$WORK/unpacked/usr/bin/brisvane" | grep -c endbr64)" -gt 10 ] ||
+    fail "the program's code carries no control-flow protection"
+readelf -lW "$WORK/unpacked/usr/bin/brisvane" | grep -q 'GNU_STACK.* RW ' ||
+    fail "the stack is executable"
+
+echo "the program from the package starts, shows its window and ends with Exit"
 BRISVANE=$WORK/unpacked/usr/bin/brisvane
 start_brisvane
 [ "$(widget_count)" -eq 4 ] || fail "the window holds $(widget_count) widgets, not 4"

@@ -22,7 +22,11 @@ namespace {
 using generator::ByteSource;
 using generator::CHARACTER_POOL;
 using generator::KernelByteSource;
-using generator::make_password;
+
+// A password from the kernel's source, as text the test can keep.
+std::string make_password(int length) {
+    return std::string(generator::make_password(length).view());
+}
 
 // Plays back a fixed byte sequence. Past its end it gives zeros, which every draw accepts, and
 // marks itself overrun: that draw needed more bytes than the sequence holds and is not counted.
@@ -100,6 +104,10 @@ std::vector<long> reachable(const std::vector<long>& counts, std::string_view po
     return kept;
 }
 
+std::string draw_exact(std::string_view pool, int length, ByteSource& source) {
+    return std::string(generator::draw_distinct(pool, length, source).view());
+}
+
 // The classic biased draw: a partial shuffle indexed by `byte % bound`.
 std::string draw_modulo(std::string_view pool, int length, ByteSource& source) {
     std::string drawn(pool);
@@ -120,8 +128,8 @@ class EveryInput : public testing::TestWithParam<ExactCase> {};
 
 TEST_P(EveryInput, GivesEveryOrderedSelectionTheSameWeight) {
     const auto [pool, length] = GetParam();
-    const auto counts = reachable(
-        tally_every_input(generator::draw_distinct, pool, length, length + 1), pool, length);
+    const auto counts =
+        reachable(tally_every_input(draw_exact, pool, length, length + 1), pool, length);
     long expected_selections = 1;
     for (int i = 0; i < length; ++i) {
         expected_selections *= static_cast<long>(pool.size()) - i;
@@ -308,10 +316,10 @@ TEST(KernelSource, FailureThrowsInsteadOfAWeakPassword) {
 
 TEST(MakePassword, RejectsLengthsOutsideTheRange) {
     for (int length : {-1, 0, 5, 27, 73}) {
-        EXPECT_THROW(make_password(length), std::invalid_argument) << length;
+        EXPECT_THROW(generator::make_password(length), std::invalid_argument) << length;
     }
     try {
-        make_password(5);
+        generator::make_password(5);
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "a password must be 6 to 26 characters long, not 5");
     }

@@ -60,6 +60,26 @@ TEST_F(TclLayer, CallsPassEveryWordUnparsed) {
     EXPECT_EQ(interp.call({"string", "length", "[]{}$"}).str(), "5");
 }
 
+TEST_F(TclLayer, SecretWordsAreWipedUnlessACommandKeptThem) {
+    std::optional<tcl::Obj> kept;
+    const tcl::Command keep(interp, "::test::keep",
+                            [&](std::span<const tcl::Obj> arguments) { kept = arguments[0]; });
+    const tcl::Command look(interp, "::test::look", [](std::span<const tcl::Obj>) {});
+    {
+        tcl::SecretWord looked_at("[s3cr]{t}$");
+        interp.call({look.name(), looked_at.obj()});
+        looked_at.wipe();
+        EXPECT_EQ(looked_at.obj().str(), std::string(10, '\0'));
+
+        tcl::SecretWord held("[s3cr]{t}$");
+        interp.call({keep.name(), held.obj()});
+        held.wipe();
+        EXPECT_EQ(held.obj().str(), "[s3cr]{t}$");
+    }
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->str(), "[s3cr]{t}$") << "the command's copy is the command's";
+}
+
 TEST_F(TclLayer, FailedCallsThrowTheInterpretersMessage) {
     try {
         interp.call({"error", "it broke"});

@@ -93,12 +93,13 @@ void Exam::onExit() {
 }
 
 // The password reaches the entry as one word of the insert command: its brackets, braces and
-// dollar signs are never read as Tcl.
-void Exam::add_row(const std::string& password) {
+// dollar signs are never read as Tcl. The entry keeps its own copy; the word's is wiped.
+void Exam::add_row(const generator::Secret& password) {
     const Widget row(*this, "row" + std::to_string(++m_rows));
     row.create("entry", {"-width", 26, "-borderwidth", 2});
     row.pack({"-padx", 5, "-pady", 4});
-    row.call({"insert", 0, password});
+    const tcl::SecretWord text(password.view());
+    row.call({"insert", 0, text.obj()});
     m_secret_clipboard.mark(row, parent);
 }
 

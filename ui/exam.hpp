@@ -14,7 +14,7 @@
 namespace ui {
 
 // Makes the password for a new row; the program uses generator::make_password.
-using PasswordMaker = std::function<std::string(int length)>;
+using PasswordMaker = std::function<generator::Secret(int length)>;
 
 // A themed frame (ttk::frame), created as the child `name` of `parent`.
 class ThemedFrame : public Widget {
@@ -48,7 +48,7 @@ public:
 
 private:
     void bind_context_menu();
-    void add_row(const std::string& password);
+    void add_row(const generator::Secret& password);
     void tell_no_password(const std::string& reason);
     tcl::Obj add_command(std::string_view name, tcl::Command::Callback callback);
     tcl::Obj action(std::string_view name, std::function<void()> run);

@@ -6,9 +6,15 @@
 #include <exception>
 
 #include "ui/exam.hpp"
+#include "ui/process_guard.hpp"
 #include "ui/toolkit.hpp"
 
 int main() {
+    // stdio rather than iostreams: the program then never loads the stream and locale
+    // machinery, which would take start-up time and memory for a line of text.
+    for (const auto& failure : ui::guard_process()) {
+        std::fprintf(stderr, "brisvane: %s\n", failure.c_str());
+    }
     int status = 0;
     try {
         tcl::Interp interp = ui::start_toolkit();
@@ -18,8 +24,6 @@ int main() {
         }
         ui::close_main_window(interp);
     } catch (const std::exception& error) {
-        // stdio rather than iostreams: the program then never loads the stream and locale
-        // machinery, which would take start-up time and memory for one line of text.
         std::fprintf(stderr, "brisvane: %s\n", error.what());
         status = 1;
     }

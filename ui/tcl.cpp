@@ -1,5 +1,7 @@
 #include "ui/tcl.hpp"
 
+#include <string.h>
+
 #include <utility>
 
 namespace tcl {
@@ -49,6 +51,13 @@ std::string Obj::str() const {
     int length = 0;
     const char* text = Tcl_GetStringFromObj(m_obj, &length);
     return std::string(text, static_cast<std::size_t>(length));
+}
+
+void SecretWord::wipe() noexcept {
+    Tcl_Obj* const value = m_obj.get();
+    if (value != nullptr && value->refCount == 1 && value->bytes != nullptr && value->length > 0) {
+        explicit_bzero(value->bytes, static_cast<std::size_t>(value->length));
+    }
 }
 
 Interp::Interp() : m_interp(Tcl_CreateInterp()) {}

@@ -56,6 +56,24 @@ private:
     Tcl_Obj* m_obj = nullptr;
 };
 
+// A word that holds a secret, such as a password on its way into an entry. Tcl copies the text
+// into a value of its own; the destructor wipes that copy before Tcl can free it, unless a
+// command kept a reference, which then lives (and is freed) as that command's own copy.
+class SecretWord {
+public:
+    explicit SecretWord(std::string_view text) : m_obj(text) {}
+    SecretWord(const SecretWord&) = delete;
+    SecretWord& operator=(const SecretWord&) = delete;
+    ~SecretWord() { wipe(); }
+
+    const Obj& obj() const noexcept { return m_obj; }
+    // Zeroes the value's text while this handle holds the value's only reference.
+    void wipe() noexcept;
+
+private:
+    Obj m_obj;
+};
+
 // Owns an interpreter: created in the constructor, deleted in the destructor.
 class Interp {
 public:

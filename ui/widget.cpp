@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "ui/script_options.hpp"
+
 namespace ui {
 namespace {
 
@@ -19,8 +21,14 @@ Widget::Widget(const Widget& parent, std::string_view name)
     : Widget(*parent.m_interp,
              (parent.m_path == "." ? "" : parent.m_path) + "." + std::string(name)) {}
 
+// The guarded options come first, so that the caller's own settings of them win.
 void Widget::create(std::string_view kind, std::initializer_list<tcl::Obj> options) const {
-    m_interp->call(words_of({kind, m_path}, options));
+    std::vector<tcl::Obj> words = {kind, m_path};
+    for (const std::string_view word : script_option_defaults(kind)) {
+        words.emplace_back(word);
+    }
+    words.insert(words.end(), options);
+    m_interp->call(words);
 }
 
 void Widget::pack(std::initializer_list<tcl::Obj> options) const {
