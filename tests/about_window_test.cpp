@@ -16,7 +16,8 @@ TEST_F(AboutWindow, NamesTheProgramItsVersionAndItsAuthor) {
     build();
     choose_over(".exam.lbl1", "About..");
     const std::string about = ".exam.about1";
-    EXPECT_EQ(tk({"winfo", "class", about}), "Toplevel");
+    EXPECT_EQ(tk({"winfo", "class", about}), "Brisvane") << "grouped with the main window";
+    EXPECT_EQ(tk({"wm", "transient", about}), ".");
     EXPECT_EQ(tk({"winfo", "toplevel", about}), about);
     EXPECT_EQ(tk({"wm", "title", about}), "About Brisvane 3.0.1..");
 

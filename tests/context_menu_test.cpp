@@ -146,7 +146,7 @@ TEST_F(ContextMenu, AboutOpensWhereverTheRightClickWasMade) {
     }
     EXPECT_EQ(list({"winfo", "children", ".exam"}).size(), 6u + 3u);
     for (const char* about : {".exam.about1", ".exam.about2", ".exam.about3"}) {
-        EXPECT_EQ(tk({"winfo", "class", about}), "Toplevel") << about;
+        EXPECT_EQ(tk({"winfo", "class", about}), "Brisvane") << about;
     }
 }
 

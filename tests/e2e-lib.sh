@@ -50,9 +50,36 @@ children() {
 
 first_child() { children "$1" | head -n 1 | cut -d' ' -f1; }
 
-# widgets: the widgets of the main window's content, top to bottom: the instructions, the
-# slider, New Password, the rows, Exit.
-widgets() { children "$(first_child "$(first_child "$wid")")"; }
+# tree ID: every window below ID, one a line: "depth id width height x y", x and y on the
+# screen, in xwininfo's order (each window before its children); ID's children have depth 1.
+tree() {
+    xwininfo -tree -id "$1" |
+        sed -n 's/^\( *\)\(0x[0-9a-f]*\) .*:.* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\)$/\1 \2 \3 \4 \5 \6/p' |
+        awk '{ indent = match($0, /[^ ]/) - 1; $1 = $1; print (indent - 6) / 3 + 1, $0 }'
+}
+
+viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+
+# widgets: the widgets of the main window's content that are in view, top to bottom, as lines
+# of `children`: the instructions, the slider, New Password, the rows in view, Exit. The rows
+# lie in pages (depth 3) in a canvas (depth 2) in a frame of their own (depth 1); the canvas
+# unmaps the pages out of view.
+widgets() {
+    local windows hidden=" " page
+    windows=$(tree "$(first_child "$(first_child "$wid")")")
+    for page in $(awk '$1 == 3 { print $2 }' <<<"$windows"); do
+        viewable "$page" || hidden+="$page "
+    done
+    awk -v hidden="$hidden" '
+        $1 == 3 { shown = index(hidden, " " $2 " ") == 0 }
+        { depth[NR] = $1; line[NR] = $2 " " $3 " " $4 " " $5 " " $6; page_shown[NR] = shown }
+        END {
+            for (i = 1; i <= NR; i++) {
+                leaf = (i == NR || depth[i + 1] <= depth[i])
+                if (leaf && (depth[i] == 1 || (depth[i] == 4 && page_shown[i]))) print line[i]
+            }
+        }' <<<"$windows" | sort -n -k5
+}
 
 widget_count() { widgets | wc -l; }
 

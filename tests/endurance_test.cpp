@@ -37,11 +37,16 @@ TEST_F(Endurance, TenThousandPressesMakeTenThousandGoodRowsAndExitStillWorks) {
             << "row " << press + 1 << " holds '" << text << "'";
     }
 
-    // The window stays within the screen with Exit in view; the rows that do not fit are hidden.
+    // The window stays within the screen with Exit and the newest row in view; Shift+Tab from
+    // Exit brings the first row back into view.
     EXPECT_LE(std::stoi(tk({"winfo", "height", "."})),
               std::stoi(tk({"winfo", "screenheight", "."})));
     EXPECT_EQ(tk({"winfo", "ismapped", ".exam.exitbutton"}), "1");
-    EXPECT_EQ(tk({"winfo", "ismapped", all.back()}), "0");
+    EXPECT_TRUE(in_view(all.back()));
+    EXPECT_FALSE(in_view(all.front()));
+    interp.call({"event", "generate", ".exam.exitbutton", "<<PrevWindow>>"});
+    EXPECT_TRUE(in_view(all.front()));
+    EXPECT_EQ(tk({"focus", "-lastfor", "."}), all.front());
 
     exam->ExitButton.call({"invoke"});
     ui::run_event_loop([this] { return exam->exit_requested(); });

@@ -126,7 +126,7 @@ TEST_F(MainWindow, RowsStayInPressingOrderAndKeepTheirPasswords) {
     EXPECT_EQ(kept, shown);
     EXPECT_EQ(std::set<std::string>(kept.begin(), kept.end()).size(), 10u);
     // Rows stack between New Password and Exit, oldest on top.
-    const auto y = [&](const std::string& path) { return std::stoi(tk({"winfo", "y", path})); };
+    const auto y = [&](const std::string& path) { return std::stoi(tk({"winfo", "rooty", path})); };
     EXPECT_LT(y(".exam.passwordbutton"), y(now.front()));
     EXPECT_TRUE(std::is_sorted(now.begin(), now.end(),
                                [&](const auto& a, const auto& b) { return y(a) < y(b); }));

@@ -67,14 +67,25 @@ protected:
         }
     }
 
+    // The rows, oldest first, checked to be entries.
     std::vector<std::string> rows() {
         std::vector<std::string> found;
-        for (const auto& child : list({"pack", "slaves", ".exam"})) {
-            if (tk({"winfo", "class", child}) == "Entry") {
-                found.push_back(child);
-            }
+        for (int number = 1; number <= exam->rows().count(); ++number) {
+            found.push_back(exam->rows().path(number));
+            EXPECT_EQ(tk({"winfo", "class", found.back()}), "Entry") << found.back();
         }
         return found;
+    }
+
+    // `row` is shown whole in the rows' view, once what is pending is drawn.
+    bool in_view(const std::string& row) {
+        interp.call({"update"});
+        const std::string view = tk({"winfo", "parent", tk({"winfo", "parent", row})});
+        const auto at = [this](const char* what, const std::string& path) {
+            return std::stoi(tk({"winfo", what, path}));
+        };
+        return tk({"winfo", "viewable", row}) == "1" && at("rooty", row) >= at("rooty", view) &&
+               at("rooty", row) + at("height", row) <= at("rooty", view) + at("height", view);
     }
 
     void press_new_password(int length) {

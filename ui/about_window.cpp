@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ui/desktop_scale.hpp"
 #include "ui/version.hpp"
 
 namespace ui {
@@ -9,21 +10,28 @@ namespace ui {
 void open_new_window(const Widget& parent, std::string_view name) {
     const std::string title(PROGRAM_TITLE);
     const Widget new_window(parent, name);
-    new_window.create("toplevel", {});
-    new_window.interp().call({"wm", "title", new_window.path(), "About " + title + ".."});
+    // The program's class, so that taskbars group the window with the main window, and
+    // transient for the main window, so that window managers keep it with that.
+    new_window.create("toplevel", {"-class", "Brisvane"});
+    tcl::Interp& interp = new_window.interp();
+    interp.call({"wm", "title", new_window.path(), "About " + title + ".."});
+    interp.call(
+        {"wm", "transient", new_window.path(), interp.call({"winfo", "toplevel", parent.path()})});
+    interp.call(
+        {"bind", new_window.path(), "<Escape>", tcl::Obj::list({"destroy", new_window.path()})});
 
     const Widget label1(new_window, "label1");
     label1.create("label", {"-text",
                             title + "\n" + title + "\n" + std::string(AUTHOR) + "\n" +
                                 std::string(WEB_ADDRESS),
                             "-height", 5, "-width", 25, "-relief", "raised", "-background", "white",
-                            "-borderwidth", 5});
-    label1.pack({"-side", "top", "-padx", 50, "-pady", 5});
+                            "-borderwidth", px(5)});
+    label1.pack({"-side", "top", "-padx", px(50), "-pady", px(5)});
 
     const Widget close_button(new_window, "close_button");
-    close_button.create("button", {"-text", "Close Window", "-borderwidth", 5, "-command",
+    close_button.create("button", {"-text", "Close Window", "-borderwidth", px(5), "-command",
                                    tcl::Obj::list({"destroy", new_window.path()})});
-    close_button.pack({"-side", "bottom", "-pady", 20, "-padx", 5});
+    close_button.pack({"-side", "bottom", "-pady", px(20), "-padx", px(5)});
 }
 
 }  // namespace ui

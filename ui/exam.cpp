@@ -6,6 +6,7 @@
 #include "generator/byte_source.hpp"
 #include "ui/about_window.hpp"
 #include "ui/context_menu.hpp"
+#include "ui/desktop_scale.hpp"
 #include "ui/version.hpp"
 
 namespace ui {
@@ -31,7 +32,9 @@ Exam::Exam(const Widget& parent, PasswordMaker make_password)
       PasswordButton(*this, "passwordbutton"),
       ExitButton(*this, "exitbutton"),
       m_make_password(std::move(make_password)),
-      m_secret_clipboard(interp()) {
+      m_secret_clipboard(interp()),
+      m_rows(*this, parent),
+      m_keyboard(parent, {slider, PasswordButton}, m_rows, {ExitButton}) {
     initUI();
     Window();
 }
@@ -44,24 +47,25 @@ void Exam::Window() {
     make_menu(*this);
 
     Lbl1.create("ttk::label", {"-text", INSTRUCTIONS, "-font", "arial", "-relief", "raised",
-                               "-borderwidth", 2, "-background", "white"});
-    Lbl1.pack({"-side", "top", "-pady", 10});
+                               "-borderwidth", px(2), "-background", "white"});
+    Lbl1.pack({"-side", "top", "-pady", px(10)});
 
     slider.create("scale", {"-from", generator::MIN_LENGTH, "-to", generator::MAX_LENGTH, "-orient",
-                            "horizontal", "-length", 200, "-borderwidth", 3});
+                            "horizontal", "-length", px(200), "-borderwidth", px(3), "-width",
+                            px(15), "-sliderlength", px(30), "-takefocus", 1});
     slider.pack({"-side", "top"});
 
     PasswordButton.create("button", {"-text", "New Password", "-width", 15, "-command",
                                      action("myButton", [this] { myButton(); })});
-    PasswordButton.pack({"-side", "top", "-padx", 5, "-pady", 5});
+    PasswordButton.pack({"-side", "top", "-padx", px(5), "-pady", px(5)});
 
-    ExitButton.create("button", {"-text", "Exit", "-width", 20, "-borderwidth", 3, "-command",
+    ExitButton.create("button", {"-text", "Exit", "-width", 20, "-borderwidth", px(3), "-command",
                                  action("onExit", [this] { onExit(); })});
-    ExitButton.pack({"-side", "bottom", "-padx", 5, "-pady", 5});
+    ExitButton.pack({"-side", "bottom", "-padx", px(5), "-pady", px(5)});
 
     bind_context_menu();
 
-    pack({"-padx", 50, "-fill", "both", "-expand", 1});
+    pack({"-padx", px(50), "-fill", "both", "-expand", 1});
 }
 
 void Exam::bind_context_menu() {
@@ -74,9 +78,25 @@ void Exam::bind_context_menu() {
         }
         show_menu(interp(), event[0], interp().to_int(event[1]), interp().to_int(event[2]), about);
     });
+    // By keyboard the menu opens for the widget that has the focus, at its lower left corner;
+    // the break keeps Tk's own F10 binding for menu bars out.
+    const tcl::Obj show_here =
+        add_command("show_menu_here", [this, about](std::span<const tcl::Obj> event) {
+            if (event.size() != 1) {
+                throw std::invalid_argument("show_menu_here takes the widget");
+            }
+            const auto place = [&](const char* what) {
+                return interp().to_int(interp().call({"winfo", what, event[0]}));
+            };
+            show_menu(interp(), event[0], place("rootx"), place("rooty") + place("height"), about);
+            throw tcl::Break();
+        });
     // Bound on the root window, the menu serves every widget of the main window; About
     // windows are toplevels of their own and do not get it.
     interp().call({"bind", parent.path(), "<Button-3>", tcl::Obj::list({show, "%W", "%X", "%Y"})});
+    for (const char* key : {"<Key-Menu>", "<Shift-Key-F10>"}) {
+        interp().call({"bind", parent.path(), key, tcl::Obj::list({show_here, "%W"})});
+    }
 }
 
 void Exam::myButton() {
@@ -95,12 +115,13 @@ void Exam::onExit() {
 // The password reaches the entry as one word of the insert command: its brackets, braces and
 // dollar signs are never read as Tcl. The entry keeps its own copy; the word's is wiped.
 void Exam::add_row(const generator::Secret& password) {
-    const Widget row(*this, "row" + std::to_string(++m_rows));
-    row.create("entry", {"-width", 26, "-borderwidth", 2});
-    row.pack({"-padx", 5, "-pady", 4});
+    const Widget row = m_rows.next_row();
+    row.create("entry", {"-width", 26, "-borderwidth", px(2)});
+    row.pack({"-padx", px(5), "-pady", px(4)});
     const tcl::SecretWord text(password.view());
     row.call({"insert", 0, text.obj()});
     m_secret_clipboard.mark(row, parent);
+    m_rows.added(row);
 }
 
 void Exam::tell_no_password(const std::string& reason) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "generator/password.hpp"
+#include "ui/keyboard.hpp"
+#include "ui/row_list.hpp"
 #include "ui/secret_clipboard.hpp"
 #include "ui/tcl.hpp"
 #include "ui/widget.hpp"
@@ -39,6 +41,7 @@ public:
     void onExit();
 
     bool exit_requested() const noexcept { return m_exit_requested; }
+    const RowList& rows() const noexcept { return m_rows; }
 
     const Widget parent;
     const Widget Lbl1;
@@ -55,7 +58,8 @@ private:
 
     PasswordMaker m_make_password;
     SecretClipboard m_secret_clipboard;
-    int m_rows = 0;
+    RowList m_rows;
+    Keyboard m_keyboard;
     int m_about_windows = 0;
     bool m_exit_requested = false;
     std::vector<tcl::Command> m_commands;

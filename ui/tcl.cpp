@@ -145,6 +145,8 @@ int Command::invoke(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* cons
         const std::vector<Obj> arguments(objv + 1, objv + objc);
         static_cast<Binding*>(data)->callback(arguments);
         return TCL_OK;
+    } catch (const Break&) {
+        return TCL_BREAK;
     } catch (const std::exception& error) {
         Tcl_SetObjResult(interp, Obj(error.what()).get());
     } catch (...) {

@@ -56,6 +56,10 @@ private:
     Tcl_Obj* m_obj = nullptr;
 };
 
+// Thrown by a command's callback to end the command with Tcl's break, which in a binding skips
+// the bindings of the widget's later tags, the toolkit's own among them.
+class Break {};
+
 // A word that holds a secret, such as a password on its way into an entry. Tcl copies the text
 // into a value of its own; the destructor wipes that copy before Tcl can free it, unless a
 // command kept a reference, which then lives (and is freed) as that command's own copy.
@@ -108,7 +112,8 @@ private:
 // callback captures.
 class Command {
 public:
-    // Receives the arguments after the command's name. An exception becomes a Tcl error.
+    // Receives the arguments after the command's name. An exception becomes a Tcl error, and
+    // Break a break.
     using Callback = std::function<void(std::span<const Obj> arguments)>;
 
     Command(Interp& interp, std::string_view name, Callback callback);

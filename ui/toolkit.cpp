@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/desktop_scale.hpp"
 #include "ui/script_options.hpp"
 #include "ui/window_icon.hpp"
 
@@ -100,6 +101,7 @@ tcl::Interp start_toolkit() {
     // always gets to delete the interpreter and run the C++ destructors.
     Tcl_DeleteCommand(interp.get(), "exit");
     guard_root_and_dialogs(interp);
+    read_desktop_scale(interp);
     set_window_icon(interp);
     limit_main_window_size(interp);
     return interp;

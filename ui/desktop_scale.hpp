@@ -1,0 +1,22 @@
+#pragma once
+// The desktop's scale. Desktops set the X resource Xft.dpi (192 at 200 %); text follows it
+// through Xft, and the program multiplies every distance it gives in pixels by the same factor,
+// so that the whole window grows alike.
+
+#include "ui/tcl.hpp"
+
+namespace ui {
+
+// Reads Xft.dpi from the resources of the interpreter's display. Above 96 it sets the factor
+// that px() applies and Tk's own scaling (pixels per point), so that distances Tk measures in
+// millimetres follow too. At 96 or without the resource, nothing changes.
+void read_desktop_scale(tcl::Interp& interp);
+
+// The dots per inch named by Xft.dpi in `resources` (the text of the RESOURCE_MANAGER property),
+// or 96 when it is missing, unreadable or below 96; at most 480.
+double dpi_from_resources(const char* resources);
+
+// `pixels` at the desktop's scale, rounded to whole pixels.
+int px(int pixels);
+
+}  // namespace ui

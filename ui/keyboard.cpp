@@ -1,0 +1,76 @@
+#include "ui/keyboard.hpp"
+
+#include <stdexcept>
+
+namespace ui {
+
+Keyboard::Keyboard(const Widget& toplevel, std::vector<Widget> above, RowList& rows,
+                   std::vector<Widget> below)
+    : m_interp(toplevel.interp()),
+      m_above(std::move(above)),
+      m_rows(rows),
+      m_below(std::move(below)),
+      m_move_focus(m_interp, "::brisvane::move_focus", [this](std::span<const tcl::Obj> event) {
+          if (event.size() != 2) {
+              throw std::invalid_argument("move_focus takes the widget and the step");
+          }
+          move_focus(event[0], m_interp.to_int(event[1]));
+      }) {
+    // Tk's own bindings for these virtual events, on the tag "all", come later and would move
+    // the focus again in Tk's order; move_focus ends with a break where it moved it.
+    m_interp.call({"bind", toplevel.path(), "<<NextWindow>>",
+                   tcl::Obj::list({m_move_focus.name(), "%W", 1})});
+    m_interp.call({"bind", toplevel.path(), "<<PrevWindow>>",
+                   tcl::Obj::list({m_move_focus.name(), "%W", -1})});
+    for (const char* key : {"<Return>", "<KP_Enter>"}) {
+        m_interp.call({"bind", "Button", key, tcl::Obj::list({"tk::ButtonInvoke", "%W"})});
+    }
+}
+
+// Places run through the widgets above, the rows from the newest, and the widgets below.
+int Keyboard::place_of(const std::string& path) const {
+    const int above = static_cast<int>(m_above.size());
+    for (int i = 0; i < above; ++i) {
+        if (m_above[i].path() == path) {
+            return i;
+        }
+    }
+    if (const int number = m_rows.number_of(path)) {
+        return above + m_rows.count() - number;
+    }
+    for (std::size_t i = 0; i < m_below.size(); ++i) {
+        if (m_below[i].path() == path) {
+            return above + m_rows.count() + static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::string Keyboard::at_place(int place) const {
+    const int above = static_cast<int>(m_above.size());
+    if (place < above) {
+        return m_above[place].path();
+    }
+    if (place < above + m_rows.count()) {
+        return m_rows.path(m_rows.count() - (place - above));
+    }
+    return m_below.at(place - above - m_rows.count()).path();
+}
+
+// From a widget outside the order (the window itself, when nothing has the focus yet), Tk's
+// own traversal finds the first widget, which is the first of the order.
+void Keyboard::move_focus(const tcl::Obj& from, int step) {
+    const int place = place_of(from.str());
+    if (place < 0) {
+        return;
+    }
+    const int places = static_cast<int>(m_above.size() + m_below.size()) + m_rows.count();
+    const std::string to = at_place((place + step + places) % places);
+    if (const int number = m_rows.number_of(to)) {
+        m_rows.show(number);
+    }
+    m_interp.call({"tk::TabToWindow", to});
+    throw tcl::Break();
+}
+
+}  // namespace ui

@@ -1,0 +1,36 @@
+#pragma once
+// The main window by keyboard alone: Tab and Shift+Tab in the order the window reads (the
+// widgets above the rows, the rows from the newest, the widgets below them), and Return and the
+// keypad's Enter pressing a focused button as Space does.
+
+#include <vector>
+
+#include "ui/row_list.hpp"
+#include "ui/tcl.hpp"
+#include "ui/widget.hpp"
+
+namespace ui {
+
+class Keyboard {
+public:
+    // Binds Tab and Shift+Tab on `toplevel`, through `above`, the rows of `rows` from the newest,
+    // then `below`, and round again. A row is scrolled into view before it takes the focus, so
+    // even rows out of view are reached.
+    Keyboard(const Widget& toplevel, std::vector<Widget> above, RowList& rows,
+             std::vector<Widget> below);
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
+private:
+    void move_focus(const tcl::Obj& from, int step);
+    int place_of(const std::string& path) const;
+    std::string at_place(int place) const;
+
+    tcl::Interp& m_interp;
+    const std::vector<Widget> m_above;
+    RowList& m_rows;
+    const std::vector<Widget> m_below;
+    tcl::Command m_move_focus;
+};
+
+}  // namespace ui

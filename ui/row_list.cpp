@@ -1,0 +1,213 @@
+#include "ui/row_list.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+namespace ui {
+namespace {
+
+constexpr int WHEEL_ROWS = 3;
+
+// The value following `option` in the option-value list `settings`, as a whole number.
+int setting(tcl::Interp& interp, const tcl::Obj& settings, std::string_view option) {
+    const auto words = interp.to_list(settings);
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+        if (words[i].str() == option) {
+            return interp.to_int(words[i + 1]);
+        }
+    }
+    throw std::logic_error("no " + std::string(option) + " in " + settings.str());
+}
+
+double to_double(tcl::Interp& interp, const tcl::Obj& value) {
+    double result = 0;
+    interp.check(Tcl_GetDoubleFromObj(interp.get(), value.get(), &result));
+    return result;
+}
+
+}  // namespace
+
+RowList::RowList(const Widget& owner, const Widget& toplevel)
+    : m_interp(owner.interp()),
+      m_toplevel(toplevel),
+      m_frame(owner, "rows"),
+      m_view(m_frame, "view"),
+      m_bar(m_frame, "bar") {}
+
+void RowList::make_view() {
+    const tcl::Obj scrolled = add_command("rows_scrolled", [this](std::span<const tcl::Obj> view) {
+        if (view.size() != 2) {
+            throw std::invalid_argument("rows_scrolled takes the first and last fraction");
+        }
+        view_scrolled(view[0], view[1]);
+    });
+    const tcl::Obj scroll_bar_moved =
+        add_command("rows_yview", [this](std::span<const tcl::Obj> arguments) {
+            m_kept = 0;
+            std::vector<tcl::Obj> words = {m_view.path(), "yview"};
+            words.insert(words.end(), arguments.begin(), arguments.end());
+            m_interp.call(words);
+        });
+    const tcl::Obj resized =
+        add_command("rows_resized", [this](std::span<const tcl::Obj>) { view_resized(); });
+    const tcl::Obj wheeled = add_command("rows_wheel", [this](std::span<const tcl::Obj> event) {
+        if (event.size() != 2) {
+            throw std::invalid_argument("rows_wheel takes the widget and the rows to move");
+        }
+        wheel(event[0].str(), m_interp.to_int(event[1]));
+    });
+    const tcl::Obj focused = add_command("rows_focused", [this](std::span<const tcl::Obj> event) {
+        if (event.size() != 1) {
+            throw std::invalid_argument("rows_focused takes the widget");
+        }
+        if (const int number = number_of(event[0].str())) {
+            show(number);
+        }
+    });
+
+    m_frame.create("frame", {});
+    m_view.create("canvas", {"-highlightthickness", 0, "-borderwidth", 0, "-yscrollcommand",
+                             tcl::Obj::list({scrolled})});
+    m_bar.create("scrollbar",
+                 {"-orient", "vertical", "-command", tcl::Obj::list({scroll_bar_moved})});
+    m_view.pack({"-side", "left", "-fill", "both", "-expand", 1});
+    m_frame.pack({"-side", "top", "-fill", "y", "-expand", 1});
+
+    m_interp.call({"bind", m_view.path(), "<Configure>", tcl::Obj::list({resized})});
+    // On the toplevel, so that they serve every row and the space between them with one binding.
+    m_interp.call(
+        {"bind", m_toplevel.path(), "<Button-4>", tcl::Obj::list({wheeled, "%W", -WHEEL_ROWS})});
+    m_interp.call(
+        {"bind", m_toplevel.path(), "<Button-5>", tcl::Obj::list({wheeled, "%W", WHEEL_ROWS})});
+    m_interp.call({"bind", m_toplevel.path(), "<FocusIn>", tcl::Obj::list({focused, "%W"})});
+}
+
+// Each page is known in the canvas by a tag of the same name.
+std::string RowList::page_tag(int number) {
+    return "p" + std::to_string((number - 1) / PAGE_ROWS + 1);
+}
+
+Widget RowList::page(int number) const {
+    return Widget(m_view, page_tag(number));
+}
+
+Widget RowList::next_row() {
+    if (m_count == 0) {
+        make_view();
+    }
+    const int number = m_count + 1;
+    const Widget row_page = page(number);
+    if ((number - 1) % PAGE_ROWS == 0) {
+        row_page.create("frame", {});
+        const int top = (number - 1) * m_pitch;
+        m_view.call({"create", "window", m_middle, top, "-window", row_page.path(), "-anchor", "n",
+                     "-tags", page_tag(number)});
+    }
+    return Widget(row_page, "row" + std::to_string(number));
+}
+
+void RowList::added(const Widget& row) {
+    ++m_count;
+    if (m_count == 1) {
+        const tcl::Obj packing = m_interp.call({"pack", "info", row.path()});
+        m_pitch = m_interp.to_int(m_interp.call({"winfo", "reqheight", row.path()})) +
+                  2 * setting(m_interp, packing, "-pady");
+        m_width = m_interp.to_int(m_interp.call({"winfo", "reqwidth", row.path()})) +
+                  2 * setting(m_interp, packing, "-padx");
+        m_middle = m_width / 2;
+        m_view.call({"coords", page_tag(1), m_middle, 0});
+    }
+    const int height = m_count * m_pitch;
+    m_view.call({"configure", "-width", m_width, "-height", height, "-scrollregion",
+                 tcl::Obj::list({0, 0, m_width, height})});
+    show(m_count);
+}
+
+std::string RowList::path(int number) const {
+    return page(number).path() + ".row" + std::to_string(number);
+}
+
+int RowList::number_of(std::string_view path) const {
+    const auto at = path.rfind(".row");
+    if (at == std::string_view::npos || !contains(path)) {
+        return 0;
+    }
+    int number = 0;
+    const auto digits = path.substr(at + 4);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size() || number < 1 ||
+        number > m_count || this->path(number) != path) {
+        return 0;
+    }
+    return number;
+}
+
+bool RowList::contains(std::string_view path) const {
+    const std::string& frame = m_frame.path();
+    return m_count > 0 && path.starts_with(frame) &&
+           (path.size() == frame.size() || path[frame.size()] == '.');
+}
+
+void RowList::show(int number) {
+    m_kept = number;
+    const auto view = m_interp.to_list(m_view.call({"yview"}));
+    const double total = static_cast<double>(m_count) * m_pitch;
+    const double top = to_double(m_interp, view.at(0)) * total;
+    const double height =
+        (to_double(m_interp, view.at(1)) - to_double(m_interp, view.at(0))) * total;
+    const double row_top = static_cast<double>(number - 1) * m_pitch;
+    const double row_bottom = row_top + m_pitch;
+    if (row_top < top) {
+        scroll_to(row_top);
+    } else if (row_bottom > top + height) {
+        scroll_to(row_bottom - height);
+    }
+}
+
+// Tk turns the fraction back into pixels by rounding, so the view starts at `top` exactly.
+void RowList::scroll_to(double top) {
+    const double total = static_cast<double>(m_count) * m_pitch;
+    m_view.call({"yview", "moveto", tcl::Obj(Tcl_NewDoubleObj(std::max(0.0, top) / total))});
+}
+
+// Keeps the pages in the middle of a view made wider than the rows, and the kept row in view of
+// a view made shorter.
+void RowList::view_resized() {
+    m_middle = m_interp.to_int(m_interp.call({"winfo", "width", m_view.path()})) / 2;
+    for (int first = 1; first <= m_count; first += PAGE_ROWS) {
+        m_view.call({"coords", page_tag(first), m_middle, (first - 1) * m_pitch});
+    }
+    if (m_kept > 0) {
+        show(m_kept);
+    }
+}
+
+// The scrollbar shows only while some rows are out of view.
+void RowList::view_scrolled(const tcl::Obj& first, const tcl::Obj& last) {
+    m_bar.call({"set", first, last});
+    const bool needed = to_double(m_interp, first) > 0 || to_double(m_interp, last) < 1;
+    if (needed && !m_bar_shown) {
+        m_bar.pack({"-side", "right", "-fill", "y", "-before", m_view.path()});
+    } else if (!needed && m_bar_shown) {
+        m_interp.call({"pack", "forget", m_bar.path()});
+    }
+    m_bar_shown = needed;
+}
+
+void RowList::wheel(std::string_view path, int rows) {
+    if (!contains(path)) {
+        return;
+    }
+    m_kept = 0;
+    const auto view = m_interp.to_list(m_view.call({"yview"}));
+    scroll_to(to_double(m_interp, view.at(0)) * m_count * m_pitch + rows * m_pitch);
+}
+
+tcl::Obj RowList::add_command(std::string_view name, tcl::Command::Callback callback) {
+    return m_commands
+        .emplace_back(m_interp, "::brisvane::" + std::string(name), std::move(callback))
+        .name();
+}
+
+}  // namespace ui
