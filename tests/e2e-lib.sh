@@ -63,7 +63,8 @@ viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 # widgets: the widgets of the main window's content that are in view, top to bottom, as lines
 # of `children`: the instructions, the slider, New Password, the rows in view, Exit. The rows
 # lie in pages (depth 3) in a canvas (depth 2) in a frame of their own (depth 1); the canvas
-# unmaps the pages out of view.
+# unmaps the pages out of view and clips the rows at its edges. A row counts as in view when
+# its middle is.
 widgets() {
     local windows hidden=" " page
     windows=$(tree "$(first_child "$(first_child "$wid")")")
@@ -71,12 +72,18 @@ widgets() {
         viewable "$page" || hidden+="$page "
     done
     awk -v hidden="$hidden" '
+        { depth[NR] = $1; line[NR] = $2 " " $3 " " $4 " " $5 " " $6; top[NR] = $6; height[NR] = $4 }
         $1 == 3 { shown = index(hidden, " " $2 " ") == 0 }
-        { depth[NR] = $1; line[NR] = $2 " " $3 " " $4 " " $5 " " $6; page_shown[NR] = shown }
+        { page_shown[NR] = shown }
         END {
+            for (i = 1; i < NR; i++) {
+                if (depth[i] == 2 && depth[i + 1] == 3) { view_top = top[i]; view_bottom = top[i] + height[i] }
+            }
             for (i = 1; i <= NR; i++) {
                 leaf = (i == NR || depth[i + 1] <= depth[i])
-                if (leaf && (depth[i] == 1 || (depth[i] == 4 && page_shown[i]))) print line[i]
+                middle = top[i] + height[i] / 2
+                row_in_view = depth[i] == 4 && page_shown[i] && middle >= view_top && middle < view_bottom
+                if (leaf && (depth[i] == 1 || row_in_view)) print line[i]
             }
         }' <<<"$windows" | sort -n -k5
 }
@@ -162,3 +169,19 @@ open_about_window() {
     poll "$WAIT" eval '[ "$(about_windows)" -eq "$count" ]' || fail "About.. opened no window"
     xdotool windowmove "$(xdotool search --name '^About Brisvane' | tail -n 1)" 600 $((count * 300))
 }
+
+# start_window_manager: starts openbox on the display, as a desktop has one; sets $wm to its
+# process id.
+start_window_manager() {
+    mkdir -p "$WORK/home"
+    HOME=$WORK/home openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    wm=$!
+    poll "$WAIT" eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+        fail "openbox did not start: $(cat "$WORK/openbox.log")"
+}
+
+# focused_window: the X window that has the keyboard focus, as a decimal id.
+focused_window() { xdotool getwindowfocus; }
+
+# keys KEY...: presses each key in turn, as a person would, on whatever has the focus.
+keys() { xdotool key --delay 80 "$@"; }
