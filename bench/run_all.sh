@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a build on the current display and prints each measurement with its
-# spread and as a ratio against a floor measured in the same run. Usage: run_all.sh BUILD_DIR
+# spread, as a ratio against a floor measured in the same run, and beside its goal.
+# Usage: run_all.sh BUILD_DIR (a build with -DBRISVANE_BENCH=ON, on a display)
 set -euo pipefail
+if [ $# -ne 1 ] || [ ! -x "$1/bench/password_bench" ]; then
+    echo "usage: $0 BUILD_DIR, a build with -DBRISVANE_BENCH=ON; run it on a display" >&2
+    exit 2
+fi
+build=$(realpath "$1")
 cd "$(dirname "$0")/.."
-build=$1
 
 # ratios: reads Google Benchmark's CSV of repeated runs and prints, for each benchmark, the
-# median time, the minimum and maximum of the repetitions, and the median's ratio to the floor
-# of the same argument (the benchmark named floor_..., which runs first).
+# median time, the minimum and maximum of the repetitions, the median's ratio to the floor of
+# the same argument (the benchmark named floor_..., which runs first), what it costs above the
+# floor, and the goal for the ratio where there is one.
 ratios() {
     awk -F, '/^"/ && !/_(mean|median|stddev|cv)"/ {
             gsub(/"|\/min_time:[0-9.]*/, "", $1); print $1, $3
@@ -26,11 +32,14 @@ ratios() {
             { t[++count] = $2 }
             END {
                 flush()
+                goal["make_password/26"] = "goal x1.50"
+                goal["new_password_press/0"] = goal["new_password_press/100"] = "goal x1.10"
+                goal["new_password_press/1000"] = "goal x1.10"
                 for (name in line) {
                     split(name, part, "/"); split(line[name], m, " ")
                     f = (part[2] in floor) ? floor[part[2]] : floor[""]
-                    printf "  %-26s %10.0f ns  (%.0f to %.0f)   x%.2f of the floor\n", name, m[1],
-                        m[2], m[3], m[1] / f
+                    printf "  %-26s %10.0f ns  (%.0f to %.0f)   x%.2f of the floor  %+8.0f ns  %s\n",
+                        name, m[1], m[2], m[3], m[1] / f, m[1] - f, goal[name]
                 }
             }' |
         sort -t/ -k2,2n -k1,1
@@ -38,6 +47,7 @@ ratios() {
 runs=(--benchmark_format=csv --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true)
 
 echo "== drawing one password, beside one getrandom(2) call for 32 bytes (15 repetitions)"
+echo "   (median, min to max, ratio to the floor, cost above the floor, goal for the ratio)"
 "$build/bench/password_bench" "${runs[@]}" 2>/dev/null | ratios
 
 echo "== one New Password press with 0, 100 and 1,000 rows, beside the toolkit making the row"
@@ -49,4 +59,4 @@ echo "== resident memory a row costs, after 10,000 rows"
 press=$("$build/bench/row_memory" press 10000)
 toolkit=$("$build/bench/row_memory" toolkit 10000)
 echo "  toolkit alone      $toolkit bytes a row"
-echo "  New Password       $press bytes a row   x$(awk "BEGIN { printf \"%.2f\", $press / $toolkit }") of the toolkit's"
+echo "  New Password       $press bytes a row   x$(awk "BEGIN { printf \"%.2f\", $press / $toolkit }") of the toolkit's  goal x1.10"

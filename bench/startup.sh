@@ -5,9 +5,13 @@
 # median, minimum and maximum of each and the medians' ratios.
 # Usage: startup.sh BUILD_DIR [RUNS]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=$1
+if [ $# -lt 1 ] || [ $# -gt 2 ] || [ ! -x "$1/bench/startup_probe" ]; then
+    echo "usage: $0 BUILD_DIR [RUNS], a build with -DBRISVANE_BENCH=ON; run it on a display" >&2
+    exit 2
+fi
+build=$(realpath "$1")
 runs=${2:-21}
+cd "$(dirname "$0")/.."
 probe=("$build/bench/startup_probe" "Brisvane 3.0.1")
 icons=(packaging/org.example.brisvane-48.png packaging/org.example.brisvane-128.png)
 names=(floor_wish wish_script brisvane)
@@ -32,15 +36,16 @@ stats() {
         awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)], v[1], v[NR] }'
 }
 report() {
-    local title=$1 column=$2 unit=$3
+    local title=$1 column=$2 unit=$3 goal=$4
     echo "== $title ($runs runs each: median, min, max; ratios of the medians)"
     read -r floor _ _ <<<"$(stats floor_wish "$column")"
     read -r script _ _ <<<"$(stats wish_script "$column")"
     for name in "${names[@]}"; do
         read -r median low high <<<"$(stats "$name" "$column")"
         awk -v n="$name" -v m="$median" -v lo="$low" -v hi="$high" -v f="$floor" -v s="$script" \
-            -v u="$unit" 'BEGIN { printf "  %-12s %9.1f %s  (%.1f to %.1f)   x%.2f of the floor   x%.2f of the wish script\n", n, m, u, lo, hi, m / f, m / s }'
+            -v u="$unit" -v g="$([ "$name" = brisvane ] && echo "$goal")" \
+            'BEGIN { printf "  %-12s %9.1f %s  (%.1f to %.1f)   x%.2f of the floor   x%.2f of the wish script  %s\n", n, m, u, lo, hi, m / f, m / s, g }'
     done
 }
-report "start-up to the mapped window" 2 ms
-report "peak resident memory" 3 KiB
+report "start-up to the mapped window" 2 ms "goal x1.00"
+report "peak resident memory" 3 KiB "goal x1.10"

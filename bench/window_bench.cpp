@@ -1,7 +1,9 @@
 // The cost of one New Password press, myButton followed by `update idletasks`, with 0, 100 and
 // 1,000 rows already in the window, against its floor: the toolkit alone making the same row
-// (an entry created, packed and filled by a Tcl procedure) in the same window. The ratio shows
-// what the press adds: the slider, the password, the row's bind tags. Needs a display.
+// (an entry created, packed and filled by a Tcl procedure) where the newest row is. The ratio
+// shows what the press adds: the slider, the password, the row's bind tags, and fitting and
+// scrolling the rows' view (with 100 and 1,000 rows a press also starts a page of rows, and the
+// view scrolls to the new row). Needs a display.
 
 #include <benchmark/benchmark.h>
 
@@ -15,9 +17,10 @@ namespace {
 
 constexpr const char* PASSWORD = "[]{}()*/,.@$abcdefghijklmn";
 
-// Times `add_row` on a main window that holds state.range(0) rows before each press; the row a
-// press adds, the last one packed, is destroyed again outside the timing.
-void time_press(benchmark::State& state, const std::function<void(ui::Exam&)>& add_row) {
+// Times `add_row` on a main window that holds state.range(0) rows before each press;
+// `remove_row` takes the row away again outside the timing.
+void time_press(benchmark::State& state, const std::function<void(ui::Exam&)>& add_row,
+                const std::function<void(ui::Exam&)>& remove_row) {
     tcl::Interp interp = ui::start_toolkit();
     {
         ui::Exam exam(ui::Widget::root(interp));
@@ -30,9 +33,7 @@ void time_press(benchmark::State& state, const std::function<void(ui::Exam&)>& a
             add_row(exam);
             interp.call({"update", "idletasks"});
             state.PauseTiming();
-            interp.call(
-                {"destroy",
-                 interp.call({"lindex", interp.call({"pack", "slaves", exam.path()}), "end"})});
+            remove_row(exam);
             interp.call({"update", "idletasks"});
             state.ResumeTiming();
         }
@@ -45,21 +46,34 @@ void time_press(benchmark::State& state, const std::function<void(ui::Exam&)>& a
 // with a fresh name. The path and the text reach it as arguments, never as script.
 void floor_toolkit_row(benchmark::State& state) {
     int rows = 0;
-    time_press(state, [&rows](ui::Exam& exam) {
-        if (rows == 0) {
-            exam.interp().call({"proc", "bare_row", "path text",
-                                "entry $path -width 26 -borderwidth 2\n"
-                                "pack $path -padx 5 -pady 4\n"
-                                "$path insert 0 $text"});
-        }
-        const ui::Widget entry(exam, "bare" + std::to_string(++rows));
-        exam.interp().call({"bare_row", entry.path(), PASSWORD});
-    });
+    std::string entry;
+    time_press(
+        state,
+        [&](ui::Exam& exam) {
+            if (rows == 0) {
+                exam.interp().call({"proc", "bare_row", "path text",
+                                    "entry $path -width 26 -borderwidth 2\n"
+                                    "pack $path -padx 5 -pady 4\n"
+                                    "$path insert 0 $text"});
+            }
+            const int newest = exam.rows().count();
+            const std::string parent =
+                newest == 0
+                    ? exam.path()
+                    : exam.interp().call({"winfo", "parent", exam.rows().path(newest)}).str();
+            entry = parent + ".bare" + std::to_string(++rows);
+            exam.interp().call({"bare_row", entry, PASSWORD});
+        },
+        [&entry](ui::Exam& exam) {
+            exam.interp().call({"destroy", entry});
+        });
 }
 BENCHMARK(floor_toolkit_row)->Arg(0)->Arg(100)->Arg(1000)->MinTime(0.1);
 
 void new_password_press(benchmark::State& state) {
-    time_press(state, [](ui::Exam& exam) { exam.myButton(); });
+    time_press(
+        state, [](ui::Exam& exam) { exam.myButton(); },
+        [](ui::Exam& exam) { exam.rows().remove_newest(); });
 }
 BENCHMARK(new_password_press)->Arg(0)->Arg(100)->Arg(1000)->MinTime(0.1);
 

@@ -50,6 +50,10 @@ whole_on_screen "$newest" || fail "the newest row is not wholly on the screen: $
     fail "the newest row is not above Exit"
 text=$(text_of "$newest")
 is_password "$text" 26 || fail "the lowest row holds '$text', not the newest password"
+keys ctrl+c
+poll "$WAIT" has_selection clipboard "$text" || fail "Ctrl+C on a scrolled row copied '$(selection clipboard)'"
+[ "$(xclip -o -selection clipboard -t x-kde-passwordManagerHint)" = secret ] ||
+    fail "the copy from a scrolled row carries no password hint"
 
 echo "the mouse wheel brings the first row back into view"
 read -r x y <<<"$(midpoint <<<"$newest")"

@@ -42,6 +42,7 @@ public:
 
     bool exit_requested() const noexcept { return m_exit_requested; }
     const RowList& rows() const noexcept { return m_rows; }
+    RowList& rows() noexcept { return m_rows; }
 
     const Widget parent;
     const Widget Lbl1;

@@ -118,10 +118,26 @@ void RowList::added(const Widget& row) {
         m_middle = m_width / 2;
         m_view.call({"coords", page_tag(1), m_middle, 0});
     }
+    fit_view();
+    show(m_count);
+}
+
+void RowList::remove_newest() {
+    if (m_count == 0) {
+        return;
+    }
+    const bool first_of_page = (m_count - 1) % PAGE_ROWS == 0;
+    m_interp.call({"destroy", first_of_page ? page(m_count).path() : path(m_count)});
+    m_kept = std::min(m_kept, --m_count);
+    fit_view();
+}
+
+// The view asks for the room of every row; the window's maximum size and the packer decide how
+// much of it it gets.
+void RowList::fit_view() {
     const int height = m_count * m_pitch;
     m_view.call({"configure", "-width", m_width, "-height", height, "-scrollregion",
                  tcl::Obj::list({0, 0, m_width, height})});
-    show(m_count);
 }
 
 std::string RowList::path(int number) const {

@@ -33,6 +33,10 @@ public:
     // Scrolls the row just made into view. Every row has the same size and packing.
     void added(const Widget& row);
 
+    // Destroys the newest row again, with its page if it was the page's first; the benchmarks
+    // use it to undo a press.
+    void remove_newest();
+
     int count() const noexcept { return m_count; }
     // The path of row `number`, 1 being the oldest.
     std::string path(int number) const;
@@ -44,6 +48,7 @@ public:
 
 private:
     void make_view();
+    void fit_view();
     static std::string page_tag(int number);
     Widget page(int number) const;
     bool contains(std::string_view path) const;
