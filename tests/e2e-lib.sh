@@ -8,6 +8,27 @@ fail() {
     exit 1
 }
 
+# check_arguments "NAME..." ARGUMENT...: stops with a usage line unless there is one ARGUMENT
+# for each NAME and the first exists; stops with the command to use when there is no display.
+check_arguments() {
+    local names=$1 script
+    shift
+    script=$(basename "$0")
+    if [ $# -ne "$(wc -w <<<"$names")" ]; then
+        echo "usage: $script $names" >&2
+        echo "on a private display: tests/with-display tests/$script $names" >&2
+        exit 2
+    fi
+    if [ ! -e "$1" ]; then
+        echo "$script: $1 does not exist; scripts/test builds build/release" >&2
+        exit 2
+    fi
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "$script needs a display: tests/with-display tests/$script $*" >&2
+        exit 2
+    fi
+}
+
 # poll SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS.
 poll() {
     local deadline=$((SECONDS + $1))
@@ -19,11 +40,15 @@ poll() {
 }
 
 # start_brisvane [ARGUMENT...]: starts the program; sets $pid and $wid, the main window's X id.
+# Fails at once, with what the program wrote, if it ends before its window shows.
 start_brisvane() {
     "$BRISVANE" "$@" 2>"$WORK/stderr" &
     pid=$!
-    wid=$(timeout "$WAIT" xdotool search --sync --name '^Brisvane 3\.0\.1$' | head -n 1) ||
-        fail "no window titled Brisvane 3.0.1"
+    main_window_shown() {
+        wid=$(xdotool search --name '^Brisvane 3\.0\.1$' 2>/dev/null | head -n 1)
+        [ -n "$wid" ] || { kill -0 "$pid" 2>/dev/null || fail "$BRISVANE ended before its window showed: $(cat "$WORK/stderr")"; false; }
+    }
+    poll "$WAIT" main_window_shown || fail "no window titled Brisvane 3.0.1"
 }
 
 # ends_cleanly: the program ends with status 0, having written nothing on stderr.

@@ -4,10 +4,11 @@
 # Copy without a selection; About.. and Close Window; Exit with About windows open.
 # Usage: e2e_context_menu.sh BRISVANE
 set -euo pipefail
+source "$(dirname "$0")/e2e-lib.sh"
+check_arguments "BRISVANE" "$@"
 BRISVANE=$1
 WORK=$(mktemp -d)
 trap 'kill "${pid:-}" "${xclip:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
-source "$(dirname "$0")/e2e-lib.sh"
 
 start_brisvane
 

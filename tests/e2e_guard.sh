@@ -4,14 +4,11 @@
 # core dump taken by another process of the same user.
 # Usage: e2e_guard.sh BRISVANE
 set -euo pipefail
-if [ $# -ne 1 ]; then
-    echo "usage: $0 BRISVANE (on a display, for example under tests/with-display)" >&2
-    exit 2
-fi
+source "$(dirname "$0")/e2e-lib.sh"
+check_arguments "BRISVANE" "$@"
 BRISVANE=$(realpath "$1")
 WORK=$(mktemp -d)
 trap 'kill "${pid:-}" "${sleeper:-}" 2>/dev/null || true; xrdb -remove 2>/dev/null || true; rm -rf "$WORK"' EXIT
-source "$(dirname "$0")/e2e-lib.sh"
 
 echo "another Tk program cannot find the program or send it Tcl"
 start_brisvane

@@ -3,14 +3,11 @@
 # 192, its main window, slider and About window grow by 1, 1.5 and 2 times.
 # Usage: e2e_hidpi.sh BRISVANE
 set -euo pipefail
-if [ $# -ne 1 ]; then
-    echo "usage: $0 BRISVANE (on a display, for example under tests/with-display)" >&2
-    exit 2
-fi
+source "$(dirname "$0")/e2e-lib.sh"
+check_arguments "BRISVANE" "$@"
 BRISVANE=$1
 WORK=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; xrdb -remove 2>/dev/null || true; rm -rf "$WORK"' EXIT
-source "$(dirname "$0")/e2e-lib.sh"
 
 size_of() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'; }
 

@@ -4,11 +4,12 @@
 # and hundreds of presses of New Password in a burst. Each time: no crash, no error dialog from
 # Tcl, nothing on stderr, exit status 0. Usage: e2e_hurry.sh BRISVANE WM_CLOSE
 set -euo pipefail
+source "$(dirname "$0")/e2e-lib.sh"
+check_arguments "BRISVANE WM_CLOSE" "$@"
 BRISVANE=$1
 WM_CLOSE=$2
 WORK=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
-source "$(dirname "$0")/e2e-lib.sh"
 
 no_error_dialog() {
     ! xdotool search --name '^Application Error$' >/dev/null 2>&1 ||

@@ -5,14 +5,11 @@
 # and Tab on to Exit.
 # Usage: e2e_keyboard.sh BRISVANE
 set -euo pipefail
-if [ $# -ne 1 ]; then
-    echo "usage: $0 BRISVANE (on a display, for example under tests/with-display)" >&2
-    exit 2
-fi
+source "$(dirname "$0")/e2e-lib.sh"
+check_arguments "BRISVANE" "$@"
 BRISVANE=$1
 WORK=$(mktemp -d)
 trap 'kill "${pid:-}" "${xclip:-}" "${wm:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
-source "$(dirname "$0")/e2e-lib.sh"
 
 start_window_manager
 start_brisvane

@@ -4,11 +4,12 @@
 # Exit; a window manager's close; no display; arguments.
 # Usage: e2e_main_window.sh BRISVANE WM_CLOSE
 set -euo pipefail
+source "$(dirname "$0")/e2e-lib.sh"
+check_arguments "BRISVANE WM_CLOSE" "$@"
 BRISVANE=$1
 WM_CLOSE=$2
 WORK=$(mktemp -d)
 trap 'kill "${pid:-}" "${second:-}" "${xclip:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
-source "$(dirname "$0")/e2e-lib.sh"
 
 echo "copy a new password with the mouse and Ctrl+C"
 start_brisvane

@@ -4,14 +4,11 @@
 # with the mouse wheel and with Tab. Run it under `BRISVANE_SCREEN=1920x1080 tests/with-display`.
 # Usage: e2e_scroll.sh BRISVANE
 set -euo pipefail
-if [ $# -ne 1 ]; then
-    echo "usage: $0 BRISVANE (on a display, for example under tests/with-display)" >&2
-    exit 2
-fi
+source "$(dirname "$0")/e2e-lib.sh"
+check_arguments "BRISVANE" "$@"
 BRISVANE=$1
 WORK=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
-source "$(dirname "$0")/e2e-lib.sh"
 
 screen_height=$(xwininfo -root | awk '/Height:/ { print $2 }')
 rows() { widgets | sed '1,3d;$d'; }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,17 @@
 #include "ui/context_menu.hpp"
 #include "ui/exam.hpp"
 #include "ui/toolkit.hpp"
+
+// Starts Tcl and Tk, or says how to give the test the display it needs.
+inline tcl::Interp start_toolkit_on_display() {
+    try {
+        return ui::start_toolkit();
+    } catch (const tcl::Error& error) {
+        throw std::runtime_error(std::string(error.what()) +
+                                 "; window tests need a display of their own: run them as "
+                                 "tests/with-display build/release/tests/NAME_test");
+    }
+}
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -113,7 +125,7 @@ protected:
         interp.call({ui::the_menu, "invoke", label});
     }
 
-    tcl::Interp interp = ui::start_toolkit();
+    tcl::Interp interp = start_toolkit_on_display();
     std::optional<ui::Exam> exam;
 };
 

@@ -4,10 +4,11 @@
 # manual page, that those validate, and that the program unpacked from the package starts and
 # ends with Exit. Needs a display. Usage: package_check.sh BUILD_DIR
 set -euo pipefail
+source "$(dirname "$0")/e2e-lib.sh"
+check_arguments "BUILD_DIR" "$@"
 build=$1
 WORK=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
-source "$(dirname "$0")/e2e-lib.sh"
 
 app=org.example.brisvane
 files=(usr/bin/brisvane

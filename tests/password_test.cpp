@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -124,6 +125,10 @@ struct ExactCase {
     int length;
 };
 
+void PrintTo(const ExactCase& draw, std::ostream* out) {
+    *out << draw.length << " of \"" << draw.pool << '"';
+}
+
 class EveryInput : public testing::TestWithParam<ExactCase> {};
 
 TEST_P(EveryInput, GivesEveryOrderedSelectionTheSameWeight) {
@@ -151,7 +156,11 @@ TEST_P(EveryInput, CatchesTheModuloBias) {
 // Pools whose sizes do not divide 256, so bytes get rejected, the real pool among them.
 INSTANTIATE_TEST_SUITE_P(Pools, EveryInput,
                          testing::Values(ExactCase{"abcde", 2}, ExactCase{"abcdefg", 2},
-                                         ExactCase{CHARACTER_POOL, 2}));
+                                         ExactCase{CHARACTER_POOL, 2}),
+                         [](const testing::TestParamInfo<ExactCase>& pool) {
+                             return std::to_string(pool.param.length) + "_of_" +
+                                    std::to_string(pool.param.pool.size()) + "_characters";
+                         });
 
 TEST(CharacterPool, HoldsTheFourGroupsInOrder) {
     EXPECT_EQ(CHARACTER_POOL,
@@ -179,7 +188,10 @@ TEST_P(RealSource, GivesExactlyTheLengthInDifferentPoolCharacters) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, RealSource, testing::Values(6, 7, 12, 25, 26));
+INSTANTIATE_TEST_SUITE_P(Lengths, RealSource, testing::Values(6, 7, 12, 25, 26),
+                         [](const testing::TestParamInfo<int>& length) {
+                             return "length_" + std::to_string(length.param);
+                         });
 
 // 7200 passwords of 26 characters. A character missing at a position by chance: at most
 // 144 * (71/72)^7200, below 1e-40. Chi-square over 72 cells (71 degrees of freedom) above

@@ -5,15 +5,19 @@
 # code; what the toolkit's libraries lose (tests/valgrind.supp) is shown apart.
 # Usage: valgrind_session.sh BRISVANE
 set -euo pipefail
-WORK=$(mktemp -d)
-trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 export E2E_WAIT=${E2E_WAIT:-60}
 source "$(dirname "$0")/e2e-lib.sh"
+check_arguments "BRISVANE" "$@"
+[ -x "$1" ] || { echo "valgrind_session.sh: $1 is not a program" >&2; exit 2; }
+WORK=$(mktemp -d)
+trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 BRISVANE=valgrind
 log=$WORK/memcheck.log
 
+# If valgrind or the program cannot start, start_brisvane says so at once with valgrind's own
+# words, which go to stderr before the log file takes over.
 start_brisvane --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect \
-    --num-callers=40 -s --suppressions="$(dirname "$0")/valgrind.supp" --log-file="$log" "$1"
+    --num-callers=40 --suppressions="$(dirname "$0")/valgrind.supp" --log-file="$log" "$1"
 
 echo "20 presses of New Password"
 read -r x y <<<"$(center 3)"
@@ -39,8 +43,18 @@ click $(center "$(widget_count)")
 expect_exit 0
 
 echo "== what memcheck found"
-sed -n '/HEAP SUMMARY/,/ERROR SUMMARY/p' "$log" | sed 's/^==[0-9]*== //' | grep -v '^$'
-if grep -qE 'Invalid (read|write|free)|Mismatched free' "$log"; then
+# leak NAME: "BYTES bytes in BLOCKS blocks" from the leak summary's line NAME.
+leak() { sed -n "s/^==[0-9]*== *$1: \(.*\)$/\1/p" "$log"; }
+invalid=$(grep -cE 'Invalid (read|write|free)|Mismatched free' "$log" || true)
+echo "  the test fails on these:"
+echo "    invalid reads, writes and frees: $invalid"
+echo "    definitely lost: $(leak 'definitely lost')"
+echo "    indirectly lost: $(leak 'indirectly lost')"
+echo "  not the program's, shown for what they are:"
+echo "    possibly lost:   $(leak 'possibly lost') (pieces of Tcl's own 16 KiB allocation blocks)"
+echo "    still reachable: $(leak 'still reachable') (what the libraries keep until exit)"
+echo "    suppressed:      $(leak 'suppressed') (lost inside fontconfig: tests/valgrind.supp)"
+if [ "$invalid" -gt 0 ]; then
     grep -A12 -E 'Invalid (read|write|free)|Mismatched free' "$log" >&2
     fail "memcheck found invalid memory accesses"
 fi
@@ -48,7 +62,4 @@ if grep -q 'definitely lost in loss record' "$log"; then
     grep -A30 'definitely lost in loss record' "$log" >&2
     fail "the program lost memory"
 fi
-echo "== lost inside the toolkit, suppressed above (count, bytes, name):"
-grep 'used_suppression' "$log" | sed 's/^.*used_suppression: *//; s/ [^ ]*valgrind.supp:[0-9]*//' ||
-    echo "none"
 echo "all passed"
