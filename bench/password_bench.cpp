@@ -1,4 +1,5 @@
-// The cost of one password, against its floor: the one getrandom(2) call it needs.
+// The cost of one password, against its floor: the one getrandom(2) call it needs, for the 64
+// bytes the source fetches at a time.
 
 #include <benchmark/benchmark.h>
 #include <sys/random.h>
@@ -11,13 +12,13 @@
 
 namespace {
 
-void floor_getrandom_32_bytes(benchmark::State& state) {
-    std::array<std::uint8_t, 32> buffer{};
+void floor_getrandom_64_bytes(benchmark::State& state) {
+    std::array<std::uint8_t, 64> buffer{};
     for (auto _ : state) {
         benchmark::DoNotOptimize(::getrandom(buffer.data(), buffer.size(), 0));
     }
 }
-BENCHMARK(floor_getrandom_32_bytes);
+BENCHMARK(floor_getrandom_64_bytes);
 
 void make_password(benchmark::State& state) {
     const auto length = static_cast<int>(state.range(0));

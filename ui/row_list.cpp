@@ -93,8 +93,9 @@ Widget RowList::page(int number) const {
 }
 
 Widget RowList::next_row() {
-    if (m_count == 0) {
+    if (!m_view_made) {
         make_view();
+        m_view_made = true;
     }
     const int number = m_count + 1;
     const Widget row_page = page(number);

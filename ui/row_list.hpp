@@ -68,6 +68,7 @@ private:
     int m_width = 0;   // the width of a row with its padding
     int m_middle = 0;  // where the pages' middles are
     int m_kept = 0;    // the row kept in view as the view is resized, 0 for none
+    bool m_view_made = false;
     bool m_bar_shown = false;
     std::vector<tcl::Command> m_commands;
 };
