@@ -23,11 +23,26 @@ long resident_bytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
+// The same entry in the same place: in frames of a hundred rows, under path names as long as
+// the rows' own, since Tk keeps each path name several times.
 void add_toolkit_row(ui::Exam& exam, int row) {
-    const ui::Widget entry(exam, "bare" + std::to_string(row));
-    exam.interp().call({"entry", entry.path(), "-width", 26, "-borderwidth", 2});
-    exam.interp().call({"pack", entry.path(), "-padx", 5, "-pady", 4});
-    exam.interp().call({entry.path(), "insert", 0, "[]{}()*/,.@$abcdefghijklmn"});
+    tcl::Interp& interp = exam.interp();
+    const std::string view = exam.path() + ".rows.view";
+    if (row == 1) {
+        interp.call({"frame", exam.path() + ".rows"});
+        interp.call({"frame", view});
+        interp.call({"pack", view});
+        interp.call({"pack", exam.path() + ".rows"});
+    }
+    const std::string page = view + ".p" + std::to_string((row - 1) / 100 + 1);
+    if ((row - 1) % 100 == 0) {
+        interp.call({"frame", page});
+        interp.call({"pack", page});
+    }
+    const std::string path = page + ".row" + std::to_string(row);
+    interp.call({"entry", path, "-width", 26, "-borderwidth", 2});
+    interp.call({"pack", path, "-padx", 5, "-pady", 4});
+    interp.call({path, "insert", 0, "[]{}()*/,.@$abcdefghijklmn"});
 }
 
 }  // namespace
