@@ -1,5 +1,5 @@
-// The cost of one password, against its floor: the one getrandom(2) call it needs, for the 64
-// bytes the source fetches at a time.
+// The cost of one password, against its floor: one getrandom(2) call for 32 bytes. The source
+// fetches 64 bytes in its one call.
 
 #include <benchmark/benchmark.h>
 #include <sys/random.h>
@@ -12,13 +12,13 @@
 
 namespace {
 
-void floor_getrandom_64_bytes(benchmark::State& state) {
-    std::array<std::uint8_t, 64> buffer{};
+void floor_getrandom_32_bytes(benchmark::State& state) {
+    std::array<std::uint8_t, 32> buffer{};
     for (auto _ : state) {
         benchmark::DoNotOptimize(::getrandom(buffer.data(), buffer.size(), 0));
     }
 }
-BENCHMARK(floor_getrandom_64_bytes);
+BENCHMARK(floor_getrandom_32_bytes);
 
 void make_password(benchmark::State& state) {
     const auto length = static_cast<int>(state.range(0));

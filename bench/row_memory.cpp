@@ -23,8 +23,8 @@ long resident_bytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// The same entry in the same place: in frames of a hundred rows, under path names as long as
-// the rows' own, since Tk keeps each path name several times.
+// The same entry in the same place: in frames of as many rows as the rows' pages, under path
+// names as long as the rows' own, since Tk keeps each path name several times.
 void add_toolkit_row(ui::Exam& exam, int row) {
     tcl::Interp& interp = exam.interp();
     const std::string view = exam.path() + ".rows.view";
@@ -34,8 +34,8 @@ void add_toolkit_row(ui::Exam& exam, int row) {
         interp.call({"pack", view});
         interp.call({"pack", exam.path() + ".rows"});
     }
-    const std::string page = view + ".p" + std::to_string((row - 1) / 100 + 1);
-    if ((row - 1) % 100 == 0) {
+    const std::string page = view + ".p" + std::to_string((row - 1) / ui::RowList::PAGE_ROWS + 1);
+    if ((row - 1) % ui::RowList::PAGE_ROWS == 0) {
         interp.call({"frame", page});
         interp.call({"pack", page});
     }

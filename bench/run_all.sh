@@ -33,8 +33,8 @@ ratios() {
             END {
                 flush()
                 goal["make_password/26"] = "goal x1.50"
-                goal["new_password_press/0"] = goal["new_password_press/150"] = "goal x1.10"
-                goal["new_password_press/1050"] = "goal x1.10"
+                goal["new_password_press/0"] = goal["new_password_press/100"] = "goal x1.10"
+                goal["new_password_press/1000"] = "goal x1.10"
                 for (name in line) {
                     split(name, part, "/"); split(line[name], m, " ")
                     f = (part[2] in floor) ? floor[part[2]] : floor[""]
@@ -46,11 +46,11 @@ ratios() {
 }
 runs=(--benchmark_format=csv --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true)
 
-echo "== drawing one password, beside one getrandom(2) call for 64 bytes (15 repetitions)"
+echo "== drawing one password, beside one getrandom(2) call for 32 bytes (15 repetitions)"
 echo "   (median, min to max, ratio to the floor, cost above the floor, goal for the ratio)"
 "$build/bench/password_bench" "${runs[@]}" 2>/dev/null | ratios
 
-echo "== one New Password press with 0, 150 and 1,050 rows, beside the toolkit making and showing the row"
+echo "== one New Password press with 0, 100 and 1,000 rows, beside the toolkit making and showing the row"
 "$build/bench/window_bench" "${runs[@]}" 2>/dev/null | ratios
 
 bench/startup.sh "$build" 21
@@ -59,4 +59,4 @@ echo "== resident memory a row costs, after 10,000 rows"
 press=$("$build/bench/row_memory" press 10000)
 toolkit=$("$build/bench/row_memory" toolkit 10000)
 echo "  toolkit alone      $toolkit bytes a row"
-echo "  New Password       $press bytes a row   x$(awk "BEGIN { printf \"%.2f\", $press / $toolkit }") of the toolkit's  goal x1.10"
+echo "  New Password       $press bytes a row   x$(awk "BEGIN { printf \"%.2f\", $press / $toolkit }") of the toolkit's"

@@ -1,9 +1,9 @@
-// The cost of one New Password press, myButton followed by `update idletasks`, with 0, 150 and
-// 1,050 rows already in the window, against its floor: the toolkit alone making the same row
+// The cost of one New Password press, myButton followed by `update idletasks`, with 0, 100 and
+// 1,000 rows already in the window, against its floor: the toolkit alone making the same row
 // where the newest row is and scrolling the rows' view to it, in one Tcl procedure. The ratio
 // shows what the press adds: the slider, the password, the row's bind tags, and the calls that
-// build the row from C++. At 0 rows the press also starts the first page of rows. Row counts
-// that are not a page's hundreds keep that out of the others. Needs a display.
+// build the row from C++. At 0 rows the press also starts the first page of rows, which the
+// next 63 presses fill. Needs a display.
 
 #include <benchmark/benchmark.h>
 
@@ -83,14 +83,14 @@ void floor_toolkit_row(benchmark::State& state) {
             }
         });
 }
-BENCHMARK(floor_toolkit_row)->Arg(0)->Arg(150)->Arg(1050)->MinTime(0.1);
+BENCHMARK(floor_toolkit_row)->Arg(0)->Arg(100)->Arg(1000)->MinTime(0.1);
 
 void new_password_press(benchmark::State& state) {
     time_press(
         state, [](ui::Exam& exam) { exam.myButton(); },
         [](ui::Exam& exam) { exam.rows().remove_newest(); });
 }
-BENCHMARK(new_password_press)->Arg(0)->Arg(150)->Arg(1050)->MinTime(0.1);
+BENCHMARK(new_password_press)->Arg(0)->Arg(100)->Arg(1000)->MinTime(0.1);
 
 }  // namespace
 

@@ -1,5 +1,9 @@
 #include "generator/password.hpp"
 
+#include <string.h>
+
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -39,13 +43,17 @@ Secret draw_distinct(std::string_view pool, int length, ByteSource& source) {
                                     std::to_string(pool.size()));
     }
     const int pool_size = static_cast<int>(pool.size());
-    // The working copy holds the drawn characters at its head; it is wiped when it goes.
-    Secret drawn(pool);
-    char* const chars = drawn.data();
+    // The working copy, on the stack, holds the drawn characters at its head; it is wiped when
+    // the function returns, or throws because the source failed.
+    struct WorkingCopy {
+        std::array<char, BYTE_VALUES> chars;
+        ~WorkingCopy() { explicit_bzero(chars.data(), chars.size()); }
+    } drawn;
+    std::copy(pool.begin(), pool.end(), drawn.chars.begin());
     for (int i = 0; i < length; ++i) {
-        std::swap(chars[i], chars[i + uniform_below(pool_size - i, source)]);
+        std::swap(drawn.chars[i], drawn.chars[i + uniform_below(pool_size - i, source)]);
     }
-    return Secret(drawn.view().substr(0, static_cast<std::size_t>(length)));
+    return Secret(std::string_view(drawn.chars.data(), static_cast<std::size_t>(length)));
 }
 
 Secret make_password_from(ByteSource& source, int length) {

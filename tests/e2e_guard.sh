@@ -80,18 +80,23 @@ echo "no debugger and no core file for another process of the same user"
 chmod 755 "$WORK"
 install -m 644 "$XAUTHORITY" "$WORK/xauthority"
 install -d -m 777 "$WORK/cores"
-# as_nobody COMMAND...: runs COMMAND as the user nobody, in a folder it may write a core file
-# to, with core files of any size allowed.
-as_nobody() {
+# as_user COMMAND...: runs COMMAND as an ordinary user (root's own right to trace any process
+# would prove nothing: as root, as the user nobody), in a folder it may write a core file to,
+# with core files of any size allowed.
+as_user() {
     cd "$WORK/cores"
     ulimit -c unlimited
-    HOME=$WORK/cores XAUTHORITY=$WORK/xauthority exec setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+    export HOME=$WORK/cores XAUTHORITY=$WORK/xauthority
+    if [ "$(id -u)" -eq 0 ]; then
+        exec setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+    fi
+    exec "$@"
 }
-attaches() { (as_nobody gdb -nx -batch -p "$1" -ex 'info inferiors' 2>&1) | grep -q "process $1"; }
-(as_nobody sleep 60) &
+attaches() { (as_user gdb -nx -batch -p "$1" -ex 'info inferiors' 2>&1) | grep -q "process $1"; }
+(as_user sleep 60) &
 sleeper=$!
 poll "$WAIT" attaches "$sleeper" || fail "gdb cannot attach to a process of the same user at all"
-(as_nobody "$BRISVANE") 2>"$WORK/stderr" &
+(as_user "$BRISVANE") 2>"$WORK/stderr" &
 pid=$!
 timeout "$WAIT" xdotool search --sync --name '^Brisvane 3\.0\.1$' >/dev/null || fail "no window"
 [ "$(stat -c %U "/proc/$pid/environ")" = root ] || fail "/proc/$pid/environ is open to its user"

@@ -69,21 +69,21 @@ TEST_F(RowView, InAWindowMadeSmallerTheRowsScroll) {
     EXPECT_EQ(tk({"winfo", "ismapped", ".exam.rows.bar"}), "0") << "back at its own size";
 }
 
-TEST_F(RowView, PagesHoldAHundredRowsAndGoWithTheirLastRow) {
+TEST_F(RowView, PagesHoldSixtyFourRowsAndGoWithTheirLastRow) {
     build();
-    for (int press = 0; press < 101; ++press) {
+    for (int press = 0; press < 65; ++press) {
         exam->myButton();
     }
     const auto all = rows();
-    EXPECT_EQ(tk({"winfo", "parent", all[99]}), ".exam.rows.view.p1");
-    EXPECT_EQ(tk({"winfo", "parent", all[100]}), ".exam.rows.view.p2");
-    EXPECT_TRUE(in_view(all[100]));
+    EXPECT_EQ(tk({"winfo", "parent", all[63]}), ".exam.rows.view.p1");
+    EXPECT_EQ(tk({"winfo", "parent", all[64]}), ".exam.rows.view.p2");
+    EXPECT_TRUE(in_view(all[64]));
     exam->rows().remove_newest();
     EXPECT_EQ(tk({"winfo", "exists", ".exam.rows.view.p2"}), "0");
     exam->rows().remove_newest();
-    EXPECT_EQ(exam->rows().count(), 99);
+    EXPECT_EQ(exam->rows().count(), 63);
     EXPECT_EQ(std::stoi(tk({".exam.rows.view", "cget", "-height"})),
-              99 * (std::stoi(tk({"winfo", "reqheight", all[0]})) + 2 * 4));
+              63 * (std::stoi(tk({"winfo", "reqheight", all[0]})) + 2 * 4));
     exam->myButton();
     EXPECT_TRUE(in_view(rows().back()));
 }

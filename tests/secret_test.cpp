@@ -97,7 +97,7 @@ TEST(Secrets, TheWatchSeesAnUnwipedBlock) {
     EXPECT_EQ(unwiped_frees_of(text, [&] { const std::string copy = text; }), 1);
 }
 
-TEST(Secrets, APasswordAndThePoolItWasDrawnFromAreWipedBeforeTheyAreFreed) {
+TEST(Secrets, APasswordIsWipedBeforeItIsFreed) {
     const std::string text = password_from_counting_bytes();
     EXPECT_EQ(unwiped_frees_of(text,
                                [&] {

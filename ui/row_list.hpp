@@ -19,7 +19,7 @@ namespace ui {
 
 class RowList {
 public:
-    static constexpr int PAGE_ROWS = 100;
+    static constexpr int PAGE_ROWS = 64;
 
     // The view is made in `owner` when the first row comes; the mouse wheel and the focus are
     // followed through bindings on `toplevel`, the window it is in.
