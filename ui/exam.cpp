@@ -34,7 +34,8 @@ Exam::Exam(const Widget& parent, PasswordMaker make_password)
       m_make_password(std::move(make_password)),
       m_secret_clipboard(interp()),
       m_rows(*this, parent),
-      m_keyboard(parent, {slider, PasswordButton}, m_rows, {ExitButton}) {
+      m_keyboard(parent, {slider, PasswordButton}, m_rows, {ExitButton}),
+      m_commands(interp(), "::brisvane::") {
     initUI();
     Window();
 }
@@ -72,7 +73,8 @@ void Exam::bind_context_menu() {
     const tcl::Obj about = action("open_new_window", [this] {
         open_new_window(*this, "about" + std::to_string(++m_about_windows));
     });
-    const tcl::Obj show = add_command("show_menu", [this, about](std::span<const tcl::Obj> event) {
+    const tcl::Obj show = m_commands.add("show_menu", [this,
+                                                       about](std::span<const tcl::Obj> event) {
         if (event.size() != 3) {
             throw std::invalid_argument("show_menu takes the widget and the pointer's x and y");
         }
@@ -81,7 +83,7 @@ void Exam::bind_context_menu() {
     // By keyboard the menu opens for the widget that has the focus, at its lower left corner;
     // the break keeps Tk's own F10 binding for menu bars out.
     const tcl::Obj show_here =
-        add_command("show_menu_here", [this, about](std::span<const tcl::Obj> event) {
+        m_commands.add("show_menu_here", [this, about](std::span<const tcl::Obj> event) {
             if (event.size() != 1) {
                 throw std::invalid_argument("show_menu_here takes the widget");
             }
@@ -131,18 +133,10 @@ void Exam::tell_no_password(const std::string& reason) {
                    reason});
 }
 
-// Registers `callback` as the command ::brisvane::`name` for as long as this window lives and
-// returns the command's name.
-tcl::Obj Exam::add_command(std::string_view name, tcl::Command::Callback callback) {
-    return m_commands
-        .emplace_back(interp(), "::brisvane::" + std::string(name), std::move(callback))
-        .name();
-}
-
 // Registers `run` as a command that takes no arguments; returns the script that runs it.
 tcl::Obj Exam::action(std::string_view name, std::function<void()> run) {
     return tcl::Obj::list(
-        {add_command(name, [run = std::move(run)](std::span<const tcl::Obj>) { run(); })});
+        {m_commands.add(name, [run = std::move(run)](std::span<const tcl::Obj>) { run(); })});
 }
 
 }  // namespace ui

@@ -54,7 +54,6 @@ private:
     void bind_context_menu();
     void add_row(const generator::Secret& password);
     void tell_no_password(const std::string& reason);
-    tcl::Obj add_command(std::string_view name, tcl::Command::Callback callback);
     tcl::Obj action(std::string_view name, std::function<void()> run);
 
     PasswordMaker m_make_password;
@@ -63,7 +62,7 @@ private:
     Keyboard m_keyboard;
     int m_about_windows = 0;
     bool m_exit_requested = false;
-    std::vector<tcl::Command> m_commands;
+    tcl::CommandSet m_commands;
 };
 
 }  // namespace ui

@@ -33,38 +33,41 @@ RowList::RowList(const Widget& owner, const Widget& toplevel)
       m_toplevel(toplevel),
       m_frame(owner, "rows"),
       m_view(m_frame, "view"),
-      m_bar(m_frame, "bar") {}
+      m_bar(m_frame, "bar"),
+      m_commands(m_interp, "::brisvane::") {}
 
 void RowList::make_view() {
-    const tcl::Obj scrolled = add_command("rows_scrolled", [this](std::span<const tcl::Obj> view) {
-        if (view.size() != 2) {
-            throw std::invalid_argument("rows_scrolled takes the first and last fraction");
-        }
-        view_scrolled(view[0], view[1]);
-    });
+    const tcl::Obj scrolled =
+        m_commands.add("rows_scrolled", [this](std::span<const tcl::Obj> view) {
+            if (view.size() != 2) {
+                throw std::invalid_argument("rows_scrolled takes the first and last fraction");
+            }
+            view_scrolled(view[0], view[1]);
+        });
     const tcl::Obj scroll_bar_moved =
-        add_command("rows_yview", [this](std::span<const tcl::Obj> arguments) {
+        m_commands.add("rows_yview", [this](std::span<const tcl::Obj> arguments) {
             m_kept = 0;
             std::vector<tcl::Obj> words = {m_view.path(), "yview"};
             words.insert(words.end(), arguments.begin(), arguments.end());
             m_interp.call(words);
         });
     const tcl::Obj resized =
-        add_command("rows_resized", [this](std::span<const tcl::Obj>) { view_resized(); });
-    const tcl::Obj wheeled = add_command("rows_wheel", [this](std::span<const tcl::Obj> event) {
+        m_commands.add("rows_resized", [this](std::span<const tcl::Obj>) { view_resized(); });
+    const tcl::Obj wheeled = m_commands.add("rows_wheel", [this](std::span<const tcl::Obj> event) {
         if (event.size() != 2) {
             throw std::invalid_argument("rows_wheel takes the widget and the rows to move");
         }
         wheel(event[0].str(), m_interp.to_int(event[1]));
     });
-    const tcl::Obj focused = add_command("rows_focused", [this](std::span<const tcl::Obj> event) {
-        if (event.size() != 1) {
-            throw std::invalid_argument("rows_focused takes the widget");
-        }
-        if (const int number = number_of(event[0].str())) {
-            show(number);
-        }
-    });
+    const tcl::Obj focused =
+        m_commands.add("rows_focused", [this](std::span<const tcl::Obj> event) {
+            if (event.size() != 1) {
+                throw std::invalid_argument("rows_focused takes the widget");
+            }
+            if (const int number = number_of(event[0].str())) {
+                show(number);
+            }
+        });
 
     m_frame.create("frame", {});
     m_view.create("canvas", {"-highlightthickness", 0, "-borderwidth", 0, "-yscrollcommand",
@@ -219,12 +222,6 @@ void RowList::wheel(std::string_view path, int rows) {
     m_kept = 0;
     const auto view = m_interp.to_list(m_view.call({"yview"}));
     scroll_to(to_double(m_interp, view.at(0)) * m_count * m_pitch + rows * m_pitch);
-}
-
-tcl::Obj RowList::add_command(std::string_view name, tcl::Command::Callback callback) {
-    return m_commands
-        .emplace_back(m_interp, "::brisvane::" + std::string(name), std::move(callback))
-        .name();
 }
 
 }  // namespace ui

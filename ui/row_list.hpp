@@ -56,7 +56,6 @@ private:
     void view_resized();
     void view_scrolled(const tcl::Obj& first, const tcl::Obj& last);
     void wheel(std::string_view path, int rows);
-    tcl::Obj add_command(std::string_view name, tcl::Command::Callback callback);
 
     tcl::Interp& m_interp;
     const Widget m_toplevel;
@@ -70,7 +69,7 @@ private:
     int m_kept = 0;    // the row kept in view as the view is resized, 0 for none
     bool m_view_made = false;
     bool m_bar_shown = false;
-    std::vector<tcl::Command> m_commands;
+    tcl::CommandSet m_commands;
 };
 
 }  // namespace ui

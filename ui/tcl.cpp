@@ -163,4 +163,9 @@ void Command::forget(ClientData data) noexcept {
     }
 }
 
+Obj CommandSet::add(std::string_view name, Command::Callback callback) {
+    return m_commands.emplace_back(m_interp, m_prefix + std::string(name), std::move(callback))
+        .name();
+}
+
 }  // namespace tcl

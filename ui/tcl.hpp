@@ -137,4 +137,21 @@ private:
     Binding* m_binding = nullptr;  // owned by the command, not by this handle
 };
 
+// The commands of one object, all under one namespace prefix such as "::brisvane::", deleted
+// with the set. An object holds its set as its last member, so that its commands go before
+// anything their callbacks capture.
+class CommandSet {
+public:
+    CommandSet(Interp& interp, std::string prefix)
+        : m_interp(interp), m_prefix(std::move(prefix)) {}
+
+    // Registers `callback` as the command prefix + `name`; returns its fully qualified name.
+    Obj add(std::string_view name, Command::Callback callback);
+
+private:
+    Interp& m_interp;
+    std::string m_prefix;
+    std::vector<Command> m_commands;
+};
+
 }  // namespace tcl
