@@ -2,8 +2,8 @@
 // 1,000 rows already in the window, against its floor: the toolkit alone making the same row
 // where the newest row is and scrolling the rows' view to it, in one Tcl procedure. The ratio
 // shows what the press adds: the slider, the password, the row's bind tags, and the calls that
-// build the row from C++. At 0 rows the press also starts the first page of rows, which the
-// next 63 presses fill. Needs a display.
+// build the row from C++. The first press of a page (one in 64) also makes the page; undoing a
+// press leaves it, so the figures are those of the other 63. Needs a display.
 
 #include <benchmark/benchmark.h>
 

@@ -69,7 +69,7 @@ TEST_F(RowView, InAWindowMadeSmallerTheRowsScroll) {
     EXPECT_EQ(tk({"winfo", "ismapped", ".exam.rows.bar"}), "0") << "back at its own size";
 }
 
-TEST_F(RowView, PagesHoldSixtyFourRowsAndGoWithTheirLastRow) {
+TEST_F(RowView, PagesHoldSixtyFourRowsAndRowsCanBeTakenBack) {
     build();
     for (int press = 0; press < 65; ++press) {
         exam->myButton();
@@ -79,12 +79,15 @@ TEST_F(RowView, PagesHoldSixtyFourRowsAndGoWithTheirLastRow) {
     EXPECT_EQ(tk({"winfo", "parent", all[64]}), ".exam.rows.view.p2");
     EXPECT_TRUE(in_view(all[64]));
     exam->rows().remove_newest();
-    EXPECT_EQ(tk({"winfo", "exists", ".exam.rows.view.p2"}), "0");
+    EXPECT_EQ(tk({"winfo", "exists", all[64]}), "0");
+    EXPECT_EQ(tk({"winfo", "children", ".exam.rows.view.p2"}), "") << "the page stays, empty";
     exam->rows().remove_newest();
     EXPECT_EQ(exam->rows().count(), 63);
     EXPECT_EQ(std::stoi(tk({".exam.rows.view", "cget", "-height"})),
               63 * (std::stoi(tk({"winfo", "reqheight", all[0]})) + 2 * 4));
     exam->myButton();
+    exam->myButton();
+    EXPECT_EQ(tk({"winfo", "parent", rows().back()}), ".exam.rows.view.p2");
     EXPECT_TRUE(in_view(rows().back()));
 }
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "ui/desktop_scale.hpp"
+
 namespace ui {
 namespace {
 
@@ -72,8 +74,8 @@ void RowList::make_view() {
     m_frame.create("frame", {});
     m_view.create("canvas", {"-highlightthickness", 0, "-borderwidth", 0, "-yscrollcommand",
                              tcl::Obj::list({scrolled})});
-    m_bar.create("scrollbar",
-                 {"-orient", "vertical", "-command", tcl::Obj::list({scroll_bar_moved})});
+    m_bar.create("scrollbar", {"-orient", "vertical", "-width", px(11), "-command",
+                               tcl::Obj::list({scroll_bar_moved})});
     m_view.pack({"-side", "left", "-fill", "both", "-expand", 1});
     m_frame.pack({"-side", "top", "-fill", "y", "-expand", 1});
 
@@ -102,7 +104,8 @@ Widget RowList::next_row() {
     }
     const int number = m_count + 1;
     const Widget row_page = page(number);
-    if ((number - 1) % PAGE_ROWS == 0) {
+    if ((number - 1) / PAGE_ROWS == m_pages) {
+        ++m_pages;
         row_page.create("frame", {});
         const int top = (number - 1) * m_pitch;
         m_view.call({"create", "window", m_middle, top, "-window", row_page.path(), "-anchor", "n",
@@ -130,8 +133,7 @@ void RowList::remove_newest() {
     if (m_count == 0) {
         return;
     }
-    const bool first_of_page = (m_count - 1) % PAGE_ROWS == 0;
-    m_interp.call({"destroy", first_of_page ? page(m_count).path() : path(m_count)});
+    m_interp.call({"destroy", path(m_count)});
     m_kept = std::min(m_kept, --m_count);
     fit_view();
 }

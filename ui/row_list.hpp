@@ -33,8 +33,8 @@ public:
     // Scrolls the row just made into view. Every row has the same size and packing.
     void added(const Widget& row);
 
-    // Destroys the newest row again, with its page if it was the page's first; the benchmarks
-    // use it to undo a press.
+    // Destroys the newest row again; its page stays, empty, for the next. The benchmarks use it
+    // to undo a press.
     void remove_newest();
 
     int count() const noexcept { return m_count; }
@@ -63,6 +63,7 @@ private:
     const Widget m_view;
     const Widget m_bar;
     int m_count = 0;
+    int m_pages = 0;
     int m_pitch = 0;   // the height of a row with its padding
     int m_width = 0;   // the width of a row with its padding
     int m_middle = 0;  // where the pages' middles are
