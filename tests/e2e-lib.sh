@@ -39,8 +39,9 @@ poll() {
     done
 }
 
-# start_brisvane [ARGUMENT...]: starts the program; sets $pid and $wid, the main window's X id.
-# Fails at once, with what the program wrote, if it ends before its window shows.
+# start_brisvane [ARGUMENT...]: starts the program and waits until its main window shows; sets
+# $pid and $wid, the main window's X id. Fails at once, with what the program wrote, if it ends
+# before its window shows.
 start_brisvane() {
     "$BRISVANE" "$@" 2>"$WORK/stderr" &
     pid=$!
@@ -49,6 +50,9 @@ start_brisvane() {
         [ -n "$wid" ] || { kill -0 "$pid" 2>/dev/null || fail "$BRISVANE ended before its window showed: $(cat "$WORK/stderr")"; false; }
     }
     poll "$WAIT" main_window_shown || fail "no window titled Brisvane 3.0.1"
+    # The title is set before the window is mapped; wait until it shows with its four widgets.
+    poll "$WAIT" eval 'viewable "$wid" && [ "$(widget_count)" -ge 4 ]' ||
+        fail "the main window did not show its widgets"
 }
 
 # ends_cleanly: the program ends with status 0, having written nothing on stderr.
