@@ -1,7 +1,6 @@
 #pragma once
-// Text that must not linger in memory once it is no longer needed: a password, or the working
-// copy of the pool it was drawn from. Its bytes are wiped with explicit_bzero, a call the
-// compiler may not drop, before its memory is freed.
+// Text that must not linger in memory once it is no longer needed: a password. Its bytes are
+// wiped with explicit_bzero, a call the compiler may not drop, before its memory is freed.
 
 #include <cstddef>
 #include <memory>
@@ -23,8 +22,6 @@ public:
     ~Secret();
 
     std::string_view view() const noexcept { return {m_chars.get(), m_size}; }
-    char* data() noexcept { return m_chars.get(); }
-    std::size_t size() const noexcept { return m_size; }
 
 private:
     void wipe() noexcept;
