@@ -53,7 +53,7 @@ void read_desktop_scale(tcl::Interp& interp) {
     const double dpi = dpi_from_resources(XResourceManagerString(display));
     g_scale = dpi / BASE_DPI;
     if (dpi > BASE_DPI) {
-        interp.call({"tk", "scaling", tcl::Obj(Tcl_NewDoubleObj(dpi / POINTS_PER_INCH))});
+        interp.call({"tk", "scaling", dpi / POINTS_PER_INCH});
     }
 }
 

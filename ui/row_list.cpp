@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
+#include <utility>
 
 #include "ui/desktop_scale.hpp"
 
@@ -20,12 +21,6 @@ int setting(tcl::Interp& interp, const tcl::Obj& settings, std::string_view opti
         }
     }
     throw std::logic_error("no " + std::string(option) + " in " + settings.str());
-}
-
-double to_double(tcl::Interp& interp, const tcl::Obj& value) {
-    double result = 0;
-    interp.check(Tcl_GetDoubleFromObj(interp.get(), value.get(), &result));
-    return result;
 }
 
 }  // namespace
@@ -173,11 +168,7 @@ bool RowList::contains(std::string_view path) const {
 
 void RowList::show(int number) {
     m_kept = number;
-    const auto view = m_interp.to_list(m_view.call({"yview"}));
-    const double total = static_cast<double>(m_count) * m_pitch;
-    const double top = to_double(m_interp, view.at(0)) * total;
-    const double height =
-        (to_double(m_interp, view.at(1)) - to_double(m_interp, view.at(0))) * total;
+    const auto [top, height] = view_in_pixels();
     const double row_top = static_cast<double>(number - 1) * m_pitch;
     const double row_bottom = row_top + m_pitch;
     if (row_top < top) {
@@ -187,10 +178,18 @@ void RowList::show(int number) {
     }
 }
 
+// The top of the view and its height, in pixels of the rows' height.
+std::pair<double, double> RowList::view_in_pixels() {
+    const auto view = m_interp.to_list(m_view.call({"yview"}));
+    const double total = static_cast<double>(m_count) * m_pitch;
+    const double first = m_interp.to_double(view.at(0));
+    return {first * total, (m_interp.to_double(view.at(1)) - first) * total};
+}
+
 // Tk turns the fraction back into pixels by rounding, so the view starts at `top` exactly.
 void RowList::scroll_to(double top) {
     const double total = static_cast<double>(m_count) * m_pitch;
-    m_view.call({"yview", "moveto", tcl::Obj(Tcl_NewDoubleObj(std::max(0.0, top) / total))});
+    m_view.call({"yview", "moveto", std::max(0.0, top) / total});
 }
 
 // Keeps the pages in the middle of a view made wider than the rows, and the kept row in view of
@@ -208,7 +207,7 @@ void RowList::view_resized() {
 // The scrollbar shows only while some rows are out of view.
 void RowList::view_scrolled(const tcl::Obj& first, const tcl::Obj& last) {
     m_bar.call({"set", first, last});
-    const bool needed = to_double(m_interp, first) > 0 || to_double(m_interp, last) < 1;
+    const bool needed = m_interp.to_double(first) > 0 || m_interp.to_double(last) < 1;
     if (needed && !m_bar_shown) {
         m_bar.pack({"-side", "right", "-fill", "y", "-before", m_view.path()});
     } else if (!needed && m_bar_shown) {
@@ -222,8 +221,7 @@ void RowList::wheel(std::string_view path, int rows) {
         return;
     }
     m_kept = 0;
-    const auto view = m_interp.to_list(m_view.call({"yview"}));
-    scroll_to(to_double(m_interp, view.at(0)) * m_count * m_pitch + rows * m_pitch);
+    scroll_to(view_in_pixels().first + rows * m_pitch);
 }
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/tcl.hpp"
@@ -52,6 +53,7 @@ private:
     static std::string page_tag(int number);
     Widget page(int number) const;
     bool contains(std::string_view path) const;
+    std::pair<double, double> view_in_pixels();
     void scroll_to(double top);
     void view_resized();
     void view_scrolled(const tcl::Obj& first, const tcl::Obj& last);

@@ -20,6 +20,8 @@ Obj::Obj(std::string_view text)
 
 Obj::Obj(int value) : Obj(Tcl_NewIntObj(value)) {}
 
+Obj::Obj(double value) : Obj(Tcl_NewDoubleObj(value)) {}
+
 Obj Obj::list(std::initializer_list<Obj> elements) {
     std::vector<Tcl_Obj*> objv;
     for (const Obj& element : elements) {
@@ -94,6 +96,12 @@ Obj Interp::take_result() {
 int Interp::to_int(const Obj& value) {
     int result = 0;
     check(Tcl_GetIntFromObj(get(), value.get(), &result));
+    return result;
+}
+
+double Interp::to_double(const Obj& value) {
+    double result = 0;
+    check(Tcl_GetDoubleFromObj(get(), value.get(), &result));
     return result;
 }
 

@@ -39,6 +39,7 @@ public:
     Obj(const char* text) : Obj(std::string_view(text)) {}
     Obj(const std::string& text) : Obj(std::string_view(text)) {}
     Obj(int value);
+    Obj(double value);
     // A list of `elements`, for the scripts Tk runs later (-command, bind).
     static Obj list(std::initializer_list<Obj> elements);
     // Binary data, such as an image's, kept as bytes rather than text.
@@ -95,6 +96,7 @@ public:
     void check(int code);
 
     int to_int(const Obj& value);
+    double to_double(const Obj& value);
     std::vector<Obj> to_list(const Obj& value);
 
 private:
