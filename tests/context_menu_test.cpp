@@ -96,6 +96,21 @@ TEST_F(ContextMenu, CutAndCopyMarkThePasswordOnTheClipboardAsSecret) {
     }
 }
 
+// Selecting text in a row puts it on the primary selection, marked as the clipboard is.
+TEST_F(ContextMenu, ARowThatOwnsThePrimarySelectionMarksItAsSecret) {
+    build();
+    press_new_password(14);
+    press_new_password(14);
+    for (const auto& row : rows()) {
+        interp.call({row, "selection", "range", 2, 9});
+        EXPECT_EQ(tk({"selection", "own"}), row);
+        EXPECT_EQ(tk({"selection", "get"}), tk({row, "get"}).substr(2, 7));
+        EXPECT_EQ(tk({"selection", "get", "-type", PASSWORD_HINT}), "secret");
+        const auto targets = list({"selection", "get", "-type", "TARGETS"});
+        EXPECT_EQ(std::count(targets.begin(), targets.end(), PASSWORD_HINT), 1);
+    }
+}
+
 TEST_F(ContextMenu, CutAndCopyOfARowWithoutSelectionLeaveTheClipboardAlone) {
     build();
     press_new_password(9);

@@ -1,6 +1,7 @@
 // The main window built in a real Tk on a private display: its widgets and their settings, the
 // rows New Password adds, the message when no password can be made, and Exit.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "generator/byte_source.hpp"
 #include "generator/password.hpp"
 #include "tests/main_window_fixture.hpp"
+#include "ui/background_errors.hpp"
 
 #include <tk.h>
 
@@ -25,7 +27,7 @@ using MainWindow = MainWindowTest;
 TEST_F(MainWindow, StartsAsTheProgramBrisvaneWithoutOptions) {
     EXPECT_EQ(tk({"winfo", "class", "."}), "Brisvane");
     EXPECT_EQ(tk({"set", "argv0"}), "brisvane");
-    EXPECT_EQ(tk({"info", "exists", "argv"}), "0");
+    EXPECT_EQ(tk({"info", "exists", "argv"}), "0") << "Tk_Init read only the program's pins";
     EXPECT_EQ(tk({"info", "commands", "exit"}), "") << "no script can end the process";
 }
 
@@ -105,6 +107,28 @@ TEST_F(MainWindow, NewPasswordAddsARowOfTheSlidersLength) {
     EXPECT_EQ(rows().size(), 2u);
 }
 
+// However the slider gives its value (a fraction with another resolution, more digits), a press
+// makes a password of the nearest whole length within the bounds.
+TEST_F(MainWindow, ReadsTheSliderAsANumberRoundedToALength) {
+    build();
+    struct Case {
+        const char* resolution;
+        int digits;
+        double value;
+        int length;
+    };
+    const Case cases[] = {
+        {"1", 4, 6, 6}, {"0.5", 0, 11.5, 12}, {"0.5", 0, 11.0, 11}, {"0.1", 3, 25.6, 26}};
+    for (const auto& c : cases) {
+        exam->slider.call({"configure", "-resolution", c.resolution, "-digits", c.digits});
+        exam->slider.call({"set", c.value});
+        exam->PasswordButton.call({"invoke"});
+        EXPECT_TRUE(is_password(tk({rows().back(), "get"}), c.length))
+            << "slider at " << exam->slider.call({"get"}).str();
+    }
+    EXPECT_EQ(rows().size(), std::size(cases));
+}
+
 TEST_F(MainWindow, RowsStayInPressingOrderAndKeepTheirPasswords) {
     build();
     std::vector<std::string> shown;
@@ -149,16 +173,8 @@ TEST_F(MainWindow, RowsShowPasswordsExactlyEvenWhenTheyLookLikeTcl) {
     EXPECT_EQ(tk({"set", "argv0"}), "brisvane");
 }
 
-ssize_t no_getrandom(void*, std::size_t, unsigned int) {
-    errno = ENOSYS;
-    return -1;
-}
-
 TEST_F(MainWindow, TellsWhyWhenNoSecureRandomnessCanBeHad) {
-    build([](int length) {
-        generator::KernelByteSource failing(no_getrandom);
-        return generator::make_password_from(failing, length);
-    });
+    build(no_password);
     std::string message;
     std::string detail;
     // The message box waits for an answer in its own event loop; this reads it and answers.
@@ -191,6 +207,30 @@ TEST_F(MainWindow, ClosingTheMainWindowStopsTheEventLoop) {
     ui::run_event_loop([this] { return exam->exit_requested(); });
     EXPECT_FALSE(exam->exit_requested());
     EXPECT_EQ(Tk_GetNumMainWindows(), 0);
+}
+
+// A callback that fails while the event loop runs it fails the test at once, with its message.
+TEST_F(MainWindow, AFailingCallbackFailsTheTestWithItsMessage) {
+    build();
+    const tcl::Command thrower(interp, "::test::thrower", [](auto) {
+        throw std::runtime_error("the callback broke");
+    });
+    interp.call({"after", 0, tcl::Obj::list({thrower.name()})});
+    EXPECT_NONFATAL_FAILURE(interp.call({"update"}), "the callback broke");
+}
+
+// The program's own handler writes a failing callback's error in one line and opens no window;
+// the program goes on.
+TEST_F(MainWindow, WritesBackgroundErrorsInOneLineAndGoesOn) {
+    build();
+    ui::report_background_errors(interp);
+    interp.call({"after", 0, tcl::Obj::list({"error", "first line\nsecond line"})});
+    testing::internal::CaptureStderr();
+    interp.call({"update"});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "brisvane: first line second line\n");
+    EXPECT_EQ(list({"winfo", "children", "."}), std::vector<std::string>{".exam"});
+    press_new_password(8);
+    EXPECT_TRUE(is_password(tk({rows().back(), "get"}), 8));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/byte_source.hpp"
 #include "generator/password.hpp"
 #include "ui/context_menu.hpp"
 #include "ui/exam.hpp"
@@ -28,8 +30,24 @@ inline tcl::Interp start_toolkit_on_display() {
     }
 }
 
+// A kernel with no getrandom(2), as on a system too old for it.
+inline ssize_t no_getrandom(void*, std::size_t, unsigned int) {
+    errno = ENOSYS;
+    return -1;
+}
+
+// Makes a password from a source that always fails, as a press does when the kernel has none.
+inline generator::Secret no_password(int length) {
+    generator::KernelByteSource failing(no_getrandom);
+    return generator::make_password_from(failing, length);
+}
+
+// An error in a callback that the event loop ran (a binding, a button's command) fails the test
+// with the error's message, rather than opening Tk's error dialog and waiting for an answer.
 class MainWindowTest : public testing::Test {
 protected:
+    MainWindowTest() { interp.call({"interp", "bgerror", "", background_error.name()}); }
+
     void TearDown() override {
         exam.reset();
         ui::close_main_window(interp);
@@ -126,6 +144,11 @@ protected:
     }
 
     tcl::Interp interp = start_toolkit_on_display();
+    tcl::Command background_error{interp, "::test::background_error",
+                                  [](std::span<const tcl::Obj> error) {
+                                      ADD_FAILURE() << "a callback failed: "
+                                                    << (error.empty() ? "" : error[0].str());
+                                  }};
     std::optional<ui::Exam> exam;
 };
 

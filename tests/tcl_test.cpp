@@ -133,4 +133,53 @@ TEST_F(TclLayer, DeletingTheInterpreterFirstDestroysTheCallbackOnce) {
     EXPECT_EQ(witness.destroyed, 1);
 }
 
+// A command that deletes itself while it runs, or destroys the object that owns it, keeps its
+// callback, and what the callback captured, until the call returns.
+TEST_F(TclLayer, ACommandMayDeleteItselfWhileItRuns) {
+    for (const bool by_handle : {false, true}) {
+        Witness witness;
+        std::optional<tcl::Command> command;
+        int captured_after = -1;
+        command.emplace(interp, "::test::self", [&, held = witness.make()](auto) {
+            if (by_handle) {
+                command.reset();
+            } else {
+                interp.call({"rename", "::test::self", ""});
+            }
+            captured_after = witness.destroyed;
+            EXPECT_TRUE(held == nullptr);  // reads the capture after the deletion
+        });
+        interp.call({"::test::self"});
+        EXPECT_EQ(captured_after, 0) << "the callback was freed while it ran";
+        EXPECT_EQ(witness.destroyed, 1);
+        EXPECT_EQ(interp.call({"info", "commands", "::test::self"}).str(), "");
+    }
+}
+
+TEST_F(TclLayer, ANameThatIsTakenIsRefused) {
+    int first_ran = 0;
+    const tcl::Command first(interp, "::test::taken", [&](auto) { ++first_ran; });
+    EXPECT_THROW(tcl::Command(interp, "::test::taken", [](auto) {}), tcl::Error);
+    EXPECT_THROW(tcl::Command(interp, "::set", [](auto) {}), tcl::Error);
+    interp.call({"::test::taken"});
+    EXPECT_EQ(first_ran, 1) << "the first command keeps its callback";
+}
+
+// Handles moved as a vector grows must still be the ones the interpreter's deletion reaches; a
+// handle left pointing at its moved-from place would be written after it was freed.
+TEST_F(TclLayer, MovedHandlesFollowTheirCommandsWhenTheInterpreterGoesFirst) {
+    Witness witness;
+    std::optional<tcl::Interp> doomed;
+    doomed.emplace();
+    std::vector<tcl::Command> commands;
+    for (int i = 0; i < 20; ++i) {
+        commands.emplace_back(*doomed, "::test::cmd" + std::to_string(i),
+                              [held = witness.make()](auto) {});
+    }
+    doomed.reset();
+    EXPECT_EQ(witness.destroyed, 20);
+    commands.clear();
+    EXPECT_EQ(witness.destroyed, 20);
+}
+
 }  // namespace

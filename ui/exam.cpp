@@ -1,5 +1,7 @@
 #include "ui/exam.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string_view>
 
@@ -17,6 +19,14 @@ constexpr std::string_view INSTRUCTIONS =
     "2. Click Password Button. \n"
     "3. Higlight password with cursor\n"
     "4. Press CTRL-C or use right mouse-click";
+
+// The slider's value as a password length: Tk gives it as a number, which a resolution or a
+// number of digits other than the program's would make a fraction.
+int chosen_length(double value) {
+    const double whole = std::round(value);
+    return static_cast<int>(std::clamp(whole, static_cast<double>(generator::MIN_LENGTH),
+                                       static_cast<double>(generator::MAX_LENGTH)));
+}
 
 }  // namespace
 
@@ -102,7 +112,7 @@ void Exam::bind_context_menu() {
 }
 
 void Exam::myButton() {
-    const int length = interp().to_int(slider.call({"get"}));
+    const int length = chosen_length(interp().to_double(slider.call({"get"})));
     try {
         add_row(m_make_password(length));
     } catch (const generator::RandomSourceError& error) {

@@ -7,6 +7,8 @@ namespace {
 
 constexpr const char* BEFORE_CLASS_TAG = "BrisvaneRowBeforeCopy";
 constexpr const char* AFTER_CLASS_TAG = "BrisvaneRowAfterCopy";
+constexpr const char* HINT_TYPE = "x-kde-passwordManagerHint";
+constexpr const char* HINT_VALUE = "secret";
 
 // Calls `handle` with the one argument its command takes, the row.
 tcl::Command::Callback with_row(void (SecretClipboard::*handle)(const tcl::Obj&),
@@ -39,6 +41,11 @@ void SecretClipboard::mark(const Widget& row, const Widget& toplevel) const {
     m_interp.call({"bindtags", row.path(),
                    tcl::Obj::list({row.path(), BEFORE_CLASS_TAG, "Entry", AFTER_CLASS_TAG,
                                    toplevel.path(), "all"})});
+    // Tk calls a selection handler with the offset and the most characters it wants, and appends
+    // both to the script: `string range secret OFFSET MAX` gives the whole mark from 0 and
+    // nothing after it, for the few bytes a mark has.
+    m_interp.call({"selection", "handle", "-selection", "PRIMARY", "-type", HINT_TYPE, row.path(),
+                   tcl::Obj::list({"string", "range", HINT_VALUE})});
 }
 
 void SecretClipboard::note_selection(const tcl::Obj& row) {
@@ -47,8 +54,8 @@ void SecretClipboard::note_selection(const tcl::Obj& row) {
 
 void SecretClipboard::mark_clipboard(const tcl::Obj& row) {
     if (m_row_has_selection) {
-        m_interp.call({"clipboard", "append", "-displayof", row, "-type",
-                       "x-kde-passwordManagerHint", "--", "secret"});
+        m_interp.call({"clipboard", "append", "-displayof", row, "-type", HINT_TYPE,
+                       "--", HINT_VALUE});
     }
     m_row_has_selection = false;
 }

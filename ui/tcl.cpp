@@ -112,16 +112,23 @@ std::vector<Obj> Interp::to_list(const Obj& value) {
     return std::vector<Obj>(elements, elements + count);
 }
 
+// The callback is shared with every call that runs it, so that a command deleted while it runs
+// (by itself, or by destroying what owns it) frees its callback only once the call has returned.
 struct Command::Binding {
-    Callback callback;
+    std::shared_ptr<const Callback> callback;
     Command* owner;
 };
 
 Command::Command(Interp& interp, std::string_view name, Callback callback)
     : m_interp(interp.get()) {
-    auto binding = std::make_unique<Binding>(Binding{std::move(callback), this});
-    m_token =
-        Tcl_CreateObjCommand(m_interp, std::string(name).c_str(), invoke, binding.get(), forget);
+    const std::string full_name(name);
+    Tcl_CmdInfo existing;
+    if (Tcl_GetCommandInfo(m_interp, full_name.c_str(), &existing) != 0) {
+        throw Error("cannot create the command " + full_name + ": a command of that name exists");
+    }
+    auto binding = std::make_unique<Binding>(
+        Binding{std::make_shared<const Callback>(std::move(callback)), this});
+    m_token = Tcl_CreateObjCommand(m_interp, full_name.c_str(), invoke, binding.get(), forget);
     if (m_token == nullptr) {
         throw Error("cannot create the command " + std::string(name) +
                     ": the interpreter is being deleted");
@@ -151,7 +158,8 @@ int Command::invoke(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* cons
     // Exceptions must not cross into C: they become the command's error.
     try {
         const std::vector<Obj> arguments(objv + 1, objv + objc);
-        static_cast<Binding*>(data)->callback(arguments);
+        const std::shared_ptr<const Callback> callback = static_cast<Binding*>(data)->callback;
+        (*callback)(arguments);
         return TCL_OK;
     } catch (const Break&) {
         return TCL_BREAK;

@@ -111,7 +111,8 @@ private:
 // A command registered in an interpreter. It owns its callback through Tcl's delete proc, so the
 // callback is destroyed exactly once, whether this handle or the interpreter deletes the command.
 // The handle deletes the command when it is destroyed, so the command cannot outlive what the
-// callback captures.
+// callback captures. A command may delete itself, or destroy its owner, while it runs. A name
+// already taken by another command is refused with Error rather than taken over.
 class Command {
 public:
     // Receives the arguments after the command's name. An exception becomes a Tcl error, and

@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "ui/background_errors.hpp"
 #include "ui/desktop_scale.hpp"
 #include "ui/library_paths.hpp"
-#include "ui/script_options.hpp"
+#include "ui/pinned_options.hpp"
 #include "ui/window_icon.hpp"
 
 namespace ui {
@@ -28,12 +29,14 @@ tcl::Interp start_toolkit() {
     const std::string program = program_path();
     Tcl_FindExecutable(program.empty() ? nullptr : program.c_str());
     tcl::Interp interp;
-    // Tk reads the program's name from argv0 and its options from argv. argv stays unset, so
-    // that the program takes no options, not even Tk's own -display or -geometry.
+    // Tk reads the program's name from argv0 and its options from argv. argv holds only the
+    // program's own pins, so that the program takes no options from its command line, not even
+    // Tk's own -display or -geometry.
     if (Tcl_SetVar2Ex(interp.get(), "argv0", nullptr, tcl::Obj("brisvane").get(),
                       TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) == nullptr) {
         interp.check(TCL_ERROR);
     }
+    pin_root_creation_options(interp);
     try {
         interp.check(Tcl_Init(interp.get()));
     } catch (const tcl::Error& error) {
@@ -45,13 +48,17 @@ tcl::Interp start_toolkit() {
     } catch (const tcl::Error& error) {
         throw tcl::Error(std::string("cannot open the display: ") + error.what());
     }
+    // What Tk_Init left of argv (nothing) is not the program's to keep.
+    Tcl_UnsetVar(interp.get(), "argv", TCL_GLOBAL_ONLY);
+    Tcl_UnsetVar(interp.get(), "argc", TCL_GLOBAL_ONLY);
     // Deleting `send` withdraws the program from the display's list of Tk applications, so that
     // no other client can run Tcl in it; Tk has handled no event yet, so none could so far.
     Tcl_DeleteCommand(interp.get(), "send");
     // Nothing here ends the process through Tcl; without `exit` no script can either, so main
     // always gets to delete the interpreter and run the C++ destructors.
     Tcl_DeleteCommand(interp.get(), "exit");
-    guard_root_and_dialogs(interp);
+    pin_root_and_dialogs(interp);
+    report_background_errors(interp);
     read_desktop_scale(interp);
     set_window_icon(interp);
     limit_main_window_size(interp);

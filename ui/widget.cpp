@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/script_options.hpp"
+#include "ui/pinned_options.hpp"
 
 namespace ui {
 namespace {
@@ -21,10 +21,10 @@ Widget::Widget(const Widget& parent, std::string_view name)
     : Widget(*parent.m_interp,
              (parent.m_path == "." ? "" : parent.m_path) + "." + std::string(name)) {}
 
-// The guarded options come first, so that the caller's own settings of them win.
+// The pinned options come first, so that the caller's own settings of them win.
 void Widget::create(std::string_view kind, std::initializer_list<tcl::Obj> options) const {
     std::vector<tcl::Obj> words = {kind, m_path};
-    for (const std::string_view word : script_option_defaults(kind)) {
+    for (const std::string_view word : pinned_options(kind)) {
         words.emplace_back(word);
     }
     words.insert(words.end(), options);

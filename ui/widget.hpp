@@ -19,8 +19,8 @@ public:
     // with a lower-case letter.
     Widget(const Widget& parent, std::string_view name);
 
-    // Creates the widget as `kind path option value ...`, with every option that Tk would run as
-    // a script given too, so that no X resource can set it.
+    // Creates the widget as `kind path option value ...`, with every option that decides what
+    // the widget does given too, so that X resources can set only how it looks.
     void create(std::string_view kind, std::initializer_list<tcl::Obj> options) const;
     void pack(std::initializer_list<tcl::Obj> options) const;
     // Runs the widget's own command with `words`, for example {"cget", "-text"}.
