@@ -57,7 +57,7 @@ Brisvane*yScrollCommand: exec touch $WORK/ran
 *takeFocus: exec touch $WORK/ran
 Brisvane*command: exec touch $WORK/ran
 Brisvane*postCommand: exec touch $WORK/ran
-brisvane.exam.rows.view.list.row1.validateCommand: exec touch $WORK/ran
+brisvane.exam.rows.view.p1.row1.validateCommand: exec touch $WORK/ran
 *Entry.background: #ffff00
 EOF
 start_brisvane

@@ -212,9 +212,8 @@ TEST_F(MainWindow, ClosingTheMainWindowStopsTheEventLoop) {
 // A callback that fails while the event loop runs it fails the test at once, with its message.
 TEST_F(MainWindow, AFailingCallbackFailsTheTestWithItsMessage) {
     build();
-    const tcl::Command thrower(interp, "::test::thrower", [](auto) {
-        throw std::runtime_error("the callback broke");
-    });
+    const tcl::Command thrower(interp, "::test::thrower",
+                               [](auto) { throw std::runtime_error("the callback broke"); });
     interp.call({"after", 0, tcl::Obj::list({thrower.name()})});
     EXPECT_NONFATAL_FAILURE(interp.call({"update"}), "the callback broke");
 }

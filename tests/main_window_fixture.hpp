@@ -144,11 +144,10 @@ protected:
     }
 
     tcl::Interp interp = start_toolkit_on_display();
-    tcl::Command background_error{interp, "::test::background_error",
-                                  [](std::span<const tcl::Obj> error) {
-                                      ADD_FAILURE() << "a callback failed: "
-                                                    << (error.empty() ? "" : error[0].str());
-                                  }};
+    tcl::Command background_error{
+        interp, "::test::background_error", [](std::span<const tcl::Obj> error) {
+            ADD_FAILURE() << "a callback failed: " << (error.empty() ? "" : error[0].str());
+        }};
     std::optional<ui::Exam> exam;
 };
 

@@ -17,8 +17,8 @@
 
 namespace {
 
-const char* const KINDS[] = {"entry",  "button", "scale",  "label",     "toplevel",  "frame",
-                             "menu",   "canvas", "scrollbar", "ttk::frame", "ttk::label"};
+const char* const KINDS[] = {"entry", "button", "scale",     "label",      "toplevel",  "frame",
+                             "menu",  "canvas", "scrollbar", "ttk::frame", "ttk::label"};
 
 bool is_appearance(const std::string& option) {
     const auto appearance = ui::appearance_options();
@@ -104,8 +104,8 @@ const std::map<std::string, std::string> HOSTILE = {
 
 // Every way a resource can name a widget: any widget, the program's name or class, a path, a
 // class, and Tk's dialogs.
-const char* const PATTERNS[] = {"*",        "Brisvane*",     "brisvane*", "brisvane.exam*",
-                                "*Entry.",  "*Scale.",       "*Frame.",   "*Dialog*",
+const char* const PATTERNS[] = {"*",         "Brisvane*",      "brisvane*", "brisvane.exam*",
+                                "*Entry.",   "*Scale.",        "*Frame.",   "*Dialog*",
                                 "*TButton.", "*Dialog.TLabel."};
 
 void add_hostile_resources(tcl::Interp& interp) {
@@ -234,8 +234,8 @@ TEST_F(PinnedOptions, EveryOptionOfEveryKindIsAppearanceOrPinnedAtTksDefault) {
             }
             pinned.erase(option);
         }
-        EXPECT_TRUE(pinned.empty()) << kind << " pins an option it does not have: "
-                                    << *pinned.begin();
+        EXPECT_TRUE(pinned.empty())
+            << kind << " pins an option it does not have: " << *pinned.begin();
         interp.call({"destroy", ".bare", ".pinned"});
     }
     EXPECT_THROW(ui::pinned_options("text"), std::invalid_argument);
@@ -269,7 +269,8 @@ TEST_F(PinnedOptions, HostileResourcesChangeNothingButTheLooks) {
     EXPECT_EQ(tk({row, "cget", "-background"}), "yellow") << "colours still come through";
     EXPECT_EQ(tk({"info", "exists", "::ran"}), "0") << "a resource's script ran";
     EXPECT_EQ(tk({"info", "exists", "::leaked"}), "0")
-        << "a resource tied a widget to a variable: " << tk({"trace", "info", "variable", "::leaked"});
+        << "a resource tied a widget to a variable: "
+        << tk({"trace", "info", "variable", "::leaked"});
     EXPECT_EQ(rows().size(), 2u);
 }
 

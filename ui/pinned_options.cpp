@@ -15,68 +15,68 @@ struct KindOptions {
     std::span<const std::string_view> words;
 };
 
-// Tk 8.6's defaults, option by option: every option of each kind's `configure` list that is not
-// in APPEARANCE.
+// Tk 8.6's defaults, option by option, each value beside its option: every option of each kind's
+// `configure` list that is not in APPEARANCE.
+// clang-format off
 constexpr std::string_view ENTRY[] = {
-    "-cursor",        "xterm", "-exportselection", "1",    "-insertofftime",   "300",
-    "-insertontime",  "600",   "-insertwidth",     "2",    "-invalidcommand",  "",
-    "-justify",       "left",  "-show",            "",     "-state",           "normal",
-    "-takefocus",     "",      "-textvariable",    "",     "-validate",        "none",
-    "-validatecommand", "",    "-width",           "20",   "-xscrollcommand",  ""};
+    "-cursor", "xterm", "-exportselection", "1", "-insertofftime", "300", "-insertontime", "600",
+    "-insertwidth", "2", "-invalidcommand", "", "-justify", "left", "-show", "",
+    "-state", "normal", "-takefocus", "", "-textvariable", "", "-validate", "none",
+    "-validatecommand", "", "-width", "20", "-xscrollcommand", ""};
+
 constexpr std::string_view BUTTON[] = {
-    "-anchor",      "center", "-bitmap",       "",       "-command",        "",
-    "-compound",    "none",   "-cursor",       "",       "-default",        "disabled",
-    "-height",      "0",      "-image",        "",       "-justify",        "center",
-    "-repeatdelay", "0",      "-repeatinterval", "0",    "-state",          "normal",
-    "-takefocus",   "",       "-text",         "",       "-textvariable",   "",
-    "-underline",   "-1",     "-width",        "0",      "-wraplength",     "0"};
+    "-anchor", "center", "-bitmap", "", "-command", "", "-compound", "none", "-cursor", "",
+    "-default", "disabled", "-height", "0", "-image", "", "-justify", "center",
+    "-repeatdelay", "0", "-repeatinterval", "0", "-state", "normal", "-takefocus", "", "-text", "",
+    "-textvariable", "", "-underline", "-1", "-width", "0", "-wraplength", "0"};
+
 constexpr std::string_view SCALE[] = {
-    "-bigincrement",   "0",   "-command",      "",         "-cursor",      "",
-    "-digits",         "0",   "-from",         "0",        "-label",       "",
-    "-length",         "100", "-orient",       "vertical", "-repeatdelay", "300",
-    "-repeatinterval", "100", "-resolution",   "1",        "-showvalue",   "1",
-    "-sliderlength",   "30",  "-state",        "normal",   "-takefocus",   "",
-    "-tickinterval",   "0",   "-to",           "100",      "-variable",    "",
-    "-width",          "15"};
+    "-bigincrement", "0", "-command", "", "-cursor", "", "-digits", "0", "-from", "0",
+    "-label", "", "-length", "100", "-orient", "vertical", "-repeatdelay", "300",
+    "-repeatinterval", "100", "-resolution", "1", "-showvalue", "1", "-sliderlength", "30",
+    "-state", "normal", "-takefocus", "", "-tickinterval", "0", "-to", "100", "-variable", "",
+    "-width", "15"};
+
 constexpr std::string_view LABEL[] = {
-    "-anchor",    "center", "-bitmap",   "",   "-compound",     "none", "-cursor",    "",
-    "-height",    "0",      "-image",    "",   "-justify",      "center", "-state",   "normal",
-    "-takefocus", "0",      "-text",     "",   "-textvariable", "",     "-underline", "-1",
-    "-width",     "0",      "-wraplength", "0"};
+    "-anchor", "center", "-bitmap", "", "-compound", "none", "-cursor", "", "-height", "0",
+    "-image", "", "-justify", "center", "-state", "normal", "-takefocus", "0", "-text", "",
+    "-textvariable", "", "-underline", "-1", "-width", "0", "-wraplength", "0"};
+
 constexpr std::string_view CANVAS[] = {
-    "-closeenough",      "1",   "-confine",        "1",      "-cursor",        "",
-    "-height",           "7c",  "-insertofftime",  "300",    "-insertontime",  "600",
-    "-insertwidth",      "2",   "-offset",         "0,0",    "-scrollregion",  "",
-    "-state",            "normal", "-takefocus",   "",       "-width",         "10c",
-    "-xscrollcommand",   "",    "-xscrollincrement", "0",    "-yscrollcommand", "",
-    "-yscrollincrement", "0"};
+    "-closeenough", "1", "-confine", "1", "-cursor", "", "-height", "7c", "-insertofftime", "300",
+    "-insertontime", "600", "-insertwidth", "2", "-offset", "0,0", "-scrollregion", "",
+    "-state", "normal", "-takefocus", "", "-width", "10c", "-xscrollcommand", "",
+    "-xscrollincrement", "0", "-yscrollcommand", "", "-yscrollincrement", "0"};
+
 constexpr std::string_view SCROLLBAR[] = {
-    "-command",     "",    "-cursor",         "",    "-jump",      "0",
-    "-orient",      "vertical", "-repeatdelay", "300", "-repeatinterval", "100",
-    "-takefocus",   "",    "-width",          "11"};
-constexpr std::string_view MENU[] = {"-cursor",        "arrow", "-postcommand", "",
-                                     "-takefocus",     "0",     "-tearoff",     "1",
-                                     "-tearoffcommand", "",     "-title",       "",
-                                     "-type",          "normal"};
+    "-command", "", "-cursor", "", "-jump", "0", "-orient", "vertical", "-repeatdelay", "300",
+    "-repeatinterval", "100", "-takefocus", "", "-width", "11"};
+
+constexpr std::string_view MENU[] = {
+    "-cursor", "arrow", "-postcommand", "", "-takefocus", "0", "-tearoff", "1",
+    "-tearoffcommand", "", "-title", "", "-type", "normal"};
+
 // -use, -screen, -visual, -colormap, -container and -class can only be given at creation; an
 // empty -use, -screen, -visual or -colormap means the parent's display, visual and colormap.
 constexpr std::string_view TOPLEVEL[] = {
-    "-class",     "Toplevel", "-colormap", "", "-container", "0", "-cursor", "",
-    "-height",    "0",        "-menu",     "", "-screen",    "",  "-takefocus", "0",
-    "-use",       "",         "-visual",   "", "-width",     "0"};
+    "-class", "Toplevel", "-colormap", "", "-container", "0", "-cursor", "", "-height", "0",
+    "-menu", "", "-screen", "", "-takefocus", "0", "-use", "", "-visual", "", "-width", "0"};
+
 // A classic frame reads -use from resources too, though it takes no -use at creation; that is
 // pinned in the option database by pin_root_and_dialogs.
-constexpr std::string_view FRAME[] = {"-class",  "Frame", "-colormap",  "", "-container", "0",
-                                      "-cursor", "",      "-height",    "0", "-takefocus", "0",
-                                      "-visual", "",      "-width",     "0"};
-constexpr std::string_view THEMED_FRAME[] = {"-class",  "TFrame", "-cursor",    "",
-                                             "-height", "0",      "-style",     "",
-                                             "-takefocus", "",    "-width",     "0"};
+constexpr std::string_view FRAME[] = {
+    "-class", "Frame", "-colormap", "", "-container", "0", "-cursor", "", "-height", "0",
+    "-takefocus", "0", "-visual", "", "-width", "0"};
+
+constexpr std::string_view THEMED_FRAME[] = {
+    "-class", "TFrame", "-cursor", "", "-height", "0", "-style", "", "-takefocus", "",
+    "-width", "0"};
+
 constexpr std::string_view THEMED_LABEL[] = {
-    "-anchor",    "w",      "-class",    "TLabel", "-compound",     "", "-cursor",   "",
-    "-image",     "",       "-justify",  "left",   "-state",        "normal", "-style", "",
-    "-takefocus", "",       "-text",     "",       "-textvariable", "", "-underline", "-1",
-    "-width",     "",       "-wraplength", ""};
+    "-anchor", "w", "-class", "TLabel", "-compound", "", "-cursor", "", "-image", "",
+    "-justify", "left", "-state", "normal", "-style", "", "-takefocus", "", "-text", "",
+    "-textvariable", "", "-underline", "-1", "-width", "", "-wraplength", ""};
+// clang-format on
 
 constexpr std::array<KindOptions, 11> KINDS = {{
     {"entry", ENTRY},
@@ -92,18 +92,38 @@ constexpr std::array<KindOptions, 11> KINDS = {{
     {"ttk::label", THEMED_LABEL},
 }};
 
-constexpr std::string_view APPEARANCE[] = {
-    "-background",          "-foreground",         "-activebackground",  "-activeforeground",
-    "-disabledbackground",  "-disabledforeground", "-readonlybackground", "-selectbackground",
-    "-selectforeground",    "-highlightbackground", "-highlightcolor",   "-insertbackground",
-    "-troughcolor",         "-selectcolor",        "-font",              "-relief",
-    "-activerelief",        "-overrelief",         "-sliderrelief",      "-borderwidth",
-    "-activeborderwidth",   "-selectborderwidth",  "-insertborderwidth", "-elementborderwidth",
-    "-highlightthickness",  "-padx",               "-pady",              "-padding"};
+constexpr std::string_view APPEARANCE[] = {"-background",
+                                           "-foreground",
+                                           "-activebackground",
+                                           "-activeforeground",
+                                           "-disabledbackground",
+                                           "-disabledforeground",
+                                           "-readonlybackground",
+                                           "-selectbackground",
+                                           "-selectforeground",
+                                           "-highlightbackground",
+                                           "-highlightcolor",
+                                           "-insertbackground",
+                                           "-troughcolor",
+                                           "-selectcolor",
+                                           "-font",
+                                           "-relief",
+                                           "-activerelief",
+                                           "-overrelief",
+                                           "-sliderrelief",
+                                           "-borderwidth",
+                                           "-activeborderwidth",
+                                           "-selectborderwidth",
+                                           "-insertborderwidth",
+                                           "-elementborderwidth",
+                                           "-highlightthickness",
+                                           "-padx",
+                                           "-pady",
+                                           "-padding"};
 
 // The root window's options that can still be set once it exists, at Tk's defaults.
-constexpr std::string_view ROOT[] = {"-cursor", "", "-height", "0",  "-menu",
-                                     "",        "-takefocus", "0", "-width", "0"};
+constexpr std::string_view ROOT[] = {"-cursor", "",           "-height", "0",      "-menu",
+                                     "",        "-takefocus", "0",       "-width", "0"};
 
 // Tk's message box builds its window in Tcl. Options added to the database at interactive
 // priority outrank every resource, however specific its pattern, and apply wherever a widget
@@ -164,8 +184,9 @@ void pin_root_creation_options(tcl::Interp& interp) {
 
 void pin_root_and_dialogs(tcl::Interp& interp) {
     if (interp.to_int(interp.call({".", "cget", "-container"})) != 0) {
-        throw tcl::Error("an X resource (Brisvane.container) makes the main window a container, "
-                         "which can hold no widget; remove it with xrdb");
+        throw tcl::Error(
+            "an X resource (Brisvane.container) makes the main window a container, "
+            "which can hold no widget; remove it with xrdb");
     }
     std::vector<tcl::Obj> words = {".", "configure"};
     words.insert(words.end(), std::begin(ROOT), std::end(ROOT));

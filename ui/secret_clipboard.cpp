@@ -54,8 +54,8 @@ void SecretClipboard::note_selection(const tcl::Obj& row) {
 
 void SecretClipboard::mark_clipboard(const tcl::Obj& row) {
     if (m_row_has_selection) {
-        m_interp.call({"clipboard", "append", "-displayof", row, "-type", HINT_TYPE,
-                       "--", HINT_VALUE});
+        m_interp.call(
+            {"clipboard", "append", "-displayof", row, "-type", HINT_TYPE, "--", HINT_VALUE});
     }
     m_row_has_selection = false;
 }
