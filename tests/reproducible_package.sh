@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the Debian package twice, from two clones of the sources in folders of different names,
+# one after the other, and checks that the two .deb files are byte for byte the same. Clones take
+# what is committed. Usage: reproducible_package.sh SOURCE_DIR
+set -euo pipefail
+if [ $# -ne 1 ] || [ ! -d "$1/.git" ]; then
+    echo "usage: $0 SOURCE_DIR (a git checkout of Brisvane)" >&2
+    exit 2
+fi
+source=$(realpath "$1")
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# package FOLDER: clones the sources into FOLDER, builds the package there and prints its path.
+package() {
+    git clone -q "$source" "$1"
+    cmake -S "$1" -B "$1/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISVANE_TESTS=OFF >/dev/null
+    cmake --build "$1/build" >/dev/null
+    (cd "$1/build" && cpack >/dev/null)
+    ls "$1"/build/brisvane_*.deb
+}
+
+first=$(package "$WORK/first")
+sleep 1
+second=$(package "$WORK/a/second-clone")
+if ! cmp "$first" "$second"; then
+    echo "FAIL: the two packages differ" >&2
+    for member in control.tar.gz data.tar.gz; do
+        diff <(ar p "$first" "$member" | tar tvz) <(ar p "$second" "$member" | tar tvz) >&2 || true
+    done
+    exit 1
+fi
+echo "the two packages are identical: $(sha256sum <"$first" | cut -d' ' -f1)"
