@@ -87,6 +87,23 @@ TEST_F(TclLayer, FailedCallsThrowTheInterpretersMessage) {
     } catch (const tcl::Error& error) {
         EXPECT_STREQ(error.what(), "it broke");
         EXPECT_NE(error.error_info().find("it broke"), std::string::npos) << error.error_info();
+        EXPECT_EQ(error.code(), TCL_ERROR);
+        EXPECT_EQ(error.error_code(), "NONE");
+        const tcl::Error wrapped("while testing: ", error);
+        EXPECT_STREQ(wrapped.what(), "while testing: it broke");
+        EXPECT_EQ(wrapped.error_info(), error.error_info());
+    }
+    try {
+        interp.call({"no-such-command"});
+        FAIL() << "no exception";
+    } catch (const tcl::Error& error) {
+        EXPECT_EQ(error.error_code(), "TCL LOOKUP COMMAND no-such-command");
+    }
+    try {
+        interp.check(TCL_BREAK);  // as from a C API call that let a break escape
+        FAIL() << "no exception";
+    } catch (const tcl::Error& error) {
+        EXPECT_EQ(error.code(), TCL_BREAK);
     }
     EXPECT_THROW(interp.call({"no-such-command"}), tcl::Error);
     EXPECT_THROW(interp.to_int(tcl::Obj("six")), tcl::Error);

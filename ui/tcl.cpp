@@ -6,8 +6,15 @@
 
 namespace tcl {
 
-Error::Error(const std::string& message, std::string error_info)
-    : std::runtime_error(message), m_error_info(std::move(error_info)) {}
+Error::Error(const std::string& message, std::string error_info, std::string error_code, int code)
+    : std::runtime_error(message),
+      m_error_info(std::move(error_info)),
+      m_error_code(std::move(error_code)),
+      m_code(code) {}
+
+Error::Error(std::string_view context, const Error& error)
+    : Error(std::string(context) + error.what(), error.m_error_info, error.m_error_code,
+            error.m_code) {}
 
 Obj::Obj(Tcl_Obj* obj) noexcept : m_obj(obj) {
     if (m_obj != nullptr) {
@@ -81,9 +88,12 @@ void Interp::check(int code) {
     }
     const Obj options(Tcl_GetReturnOptions(get(), code));
     const Obj message = take_result();
-    Tcl_Obj* error_info = nullptr;
-    Tcl_DictObjGet(nullptr, options.get(), Obj("-errorinfo").get(), &error_info);
-    throw Error(message.str(), Obj(error_info).str());
+    const auto option = [&options](const char* name) {
+        Tcl_Obj* value = nullptr;
+        Tcl_DictObjGet(nullptr, options.get(), Obj(name).get(), &value);
+        return Obj(value).str();
+    };
+    throw Error(message.str(), option("-errorinfo"), option("-errorcode"), code);
 }
 
 // Takes the result out of the interpreter, so the caller holds its only reference.

@@ -16,14 +16,24 @@
 
 namespace tcl {
 
-// A Tcl call failed; what() is the interpreter's message, error_info() its -errorinfo.
+// A Tcl call failed; what() is the interpreter's message, code() the return code (TCL_ERROR
+// unless a break or continue escaped), error_code() its -errorcode (such as "TCL LOOKUP
+// COMMAND foo") and error_info() its -errorinfo, the trace of where it failed.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message, std::string error_info = {});
+    explicit Error(const std::string& message, std::string error_info = {},
+                   std::string error_code = "NONE", int code = TCL_ERROR);
+    // The same error with `context` put before its message, as in "cannot start Tcl: ...".
+    Error(std::string_view context, const Error& error);
+
+    int code() const noexcept { return m_code; }
+    const std::string& error_code() const noexcept { return m_error_code; }
     const std::string& error_info() const noexcept { return m_error_info; }
 
 private:
     std::string m_error_info;
+    std::string m_error_code;
+    int m_code;
 };
 
 // One reference to a Tcl value. Constructing or copying an Obj increments the value's reference

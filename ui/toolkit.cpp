@@ -40,13 +40,13 @@ tcl::Interp start_toolkit() {
     try {
         interp.check(Tcl_Init(interp.get()));
     } catch (const tcl::Error& error) {
-        throw tcl::Error(std::string("cannot start Tcl: ") + error.what());
+        throw tcl::Error("cannot start Tcl: ", error);
     }
     confine_library_paths(interp);
     try {
         interp.check(Tk_Init(interp.get()));
     } catch (const tcl::Error& error) {
-        throw tcl::Error(std::string("cannot open the display: ") + error.what());
+        throw tcl::Error("cannot open the display: ", error);
     }
     // What Tk_Init left of argv (nothing) is not the program's to keep.
     Tcl_UnsetVar(interp.get(), "argv", TCL_GLOBAL_ONLY);
