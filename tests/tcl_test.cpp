@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/tcl.hpp"
+#include "ui/widget.hpp"
 
 namespace {
 
@@ -197,6 +198,25 @@ TEST_F(TclLayer, MovedHandlesFollowTheirCommandsWhenTheInterpreterGoesFirst) {
     EXPECT_EQ(witness.destroyed, 20);
     commands.clear();
     EXPECT_EQ(witness.destroyed, 20);
+}
+
+// A password inserted into a widget reaches it as one word, and the word's text is wiped once
+// the widget has its own copy. Tcl's threaded allocator keeps a freed block for reuse and writes
+// its bookkeeping before the block, not in it, so the text's bytes can be read right after.
+TEST_F(TclLayer, InsertingASecretIntoAWidgetWipesTheWord) {
+    std::string copied;
+    const char* bytes = nullptr;
+    const tcl::Command entry(interp, "::.fake", [&](std::span<const tcl::Obj> arguments) {
+        ASSERT_EQ(arguments.size(), 3u);
+        EXPECT_EQ(arguments[0].str(), "insert");
+        copied = arguments[2].str();
+        bytes = arguments[2].get()->bytes;
+    });
+    const ui::Widget fake(ui::Widget::root(interp), "fake");
+    fake.insert_secret(0, "[s3cr]{t}$");
+    EXPECT_EQ(copied, "[s3cr]{t}$");
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(bytes, 10), std::string(10, '\0')) << "the word was not wiped";
 }
 
 }  // namespace

@@ -130,8 +130,7 @@ void Exam::add_row(const generator::Secret& password) {
     const Widget row = m_rows.next_row();
     row.create("entry", {"-width", 26, "-borderwidth", px(2)});
     row.pack({"-padx", px(5), "-pady", px(4)});
-    const tcl::SecretWord text(password.view());
-    row.call({"insert", 0, text.obj()});
+    row.insert_secret(0, password.view());
     m_secret_clipboard.mark(row, parent);
     m_rows.added(row);
 }

@@ -35,6 +35,11 @@ void Widget::pack(std::initializer_list<tcl::Obj> options) const {
     m_interp->call(words_of({"pack", m_path}, options));
 }
 
+void Widget::insert_secret(const tcl::Obj& index, std::string_view secret) const {
+    const tcl::SecretWord word(secret);
+    call({"insert", index, word.obj()});
+}
+
 tcl::Obj Widget::call(std::initializer_list<tcl::Obj> words) const {
     return m_interp->call(words_of({m_path}, words));
 }

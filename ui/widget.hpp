@@ -23,6 +23,9 @@ public:
     // the widget does given too, so that X resources can set only how it looks.
     void create(std::string_view kind, std::initializer_list<tcl::Obj> options) const;
     void pack(std::initializer_list<tcl::Obj> options) const;
+    // Inserts `secret` at `index` of an entry as one word, never parsed; the entry keeps its own
+    // copy, and the word's copy is wiped before Tcl frees it.
+    void insert_secret(const tcl::Obj& index, std::string_view secret) const;
     // Runs the widget's own command with `words`, for example {"cget", "-text"}.
     tcl::Obj call(std::initializer_list<tcl::Obj> words) const;
 
