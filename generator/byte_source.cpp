@@ -1,3 +1,6 @@
+// Random bytes from the kernel's getrandom(2), or from a function a test gives in its place;
+// knows nothing of the toolkit.
+
 #include "generator/byte_source.hpp"
 
 #include <sys/random.h>

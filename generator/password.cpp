@@ -1,3 +1,6 @@
+// Drawing a password: an ordered selection of different pool characters, every selection
+// equally likely; knows nothing of the toolkit.
+
 #include "generator/password.hpp"
 
 #include <string.h>

@@ -1,3 +1,5 @@
+// Text that wipes its memory before freeing it, and leaves nothing behind when moved.
+
 #include "generator/secret.hpp"
 
 #include <string.h>

@@ -1,5 +1,5 @@
 // The About window in a real Tk on a private display: its content, its independence from other
-// About windows and from the main window, and the program's end with About windows open.
+// About windows and from the main window. (Exit with About windows open: exam_test.)
 
 #include <gtest/gtest.h>
 
@@ -73,17 +73,6 @@ TEST_F(AboutWindow, GetsNoContextMenu) {
         interp.call({"update"});
         EXPECT_EQ(tk({"winfo", "ismapped", ui::the_menu}), "0") << path;
     }
-}
-
-TEST_F(AboutWindow, ExitEndsTheProgramWithAboutWindowsOpen) {
-    build();
-    choose_over(".exam.lbl1", "About..");
-    choose_over(".exam.lbl1", "About..");
-    interp.call({"after", 50, tcl::Obj::list({".exam.exitbutton", "invoke"})});
-    interp.call({"after", 10000, tcl::Obj::list({"destroy", "."})});
-    ui::run_event_loop([this] { return exam->exit_requested(); });
-    EXPECT_TRUE(exam->exit_requested());
-    EXPECT_EQ(tk({"winfo", "exists", ".exam.about2"}), "1") << "still open when the loop ended";
 }
 
 }  // namespace

@@ -31,26 +31,9 @@ TEST_F(MainWindow, StartsAsTheProgramBrisvaneWithoutOptions) {
     EXPECT_EQ(tk({"info", "commands", "exit"}), "") << "no script can end the process";
 }
 
-TEST_F(MainWindow, ShowsTheTitleAndTheInstructions) {
+TEST_F(MainWindow, HasTheTitleAndTheWidgetsWithTheirSettingsAndPackingInOrder) {
     build();
     EXPECT_EQ(tk({"wm", "title", "."}), "Brisvane 3.0.1");
-    const std::map<std::string, std::string> label = {
-        {"-text",
-         "1.Use Slider for the length of an Password.\n2. Click Password Button. \n"
-         "3. Higlight password with cursor\n4. Press CTRL-C or use right mouse-click"},
-        {"-font", "arial"},
-        {"-relief", "raised"},
-        {"-borderwidth", "2"},
-        {"-background", "white"}};
-    for (const auto& [option, value] : label) {
-        EXPECT_EQ(tk({".exam.lbl1", "cget", option}), value) << option;
-    }
-    EXPECT_EQ(tk({"winfo", "class", ".exam"}), "TFrame");
-    EXPECT_EQ(tk({"winfo", "class", ".exam.lbl1"}), "TLabel");
-}
-
-TEST_F(MainWindow, HasTheWidgetsWithTheirSettingsAndPackingInOrder) {
-    build();
     EXPECT_EQ(list({"pack", "slaves", "."}), std::vector<std::string>{".exam"});
     EXPECT_EQ(list({"pack", "slaves", ".exam"}),
               (std::vector<std::string>{".exam.lbl1", ".exam.slider", ".exam.passwordbutton",
@@ -64,7 +47,13 @@ TEST_F(MainWindow, HasTheWidgetsWithTheirSettingsAndPackingInOrder) {
          {{"-in", "."}, {"-padx", "50"}, {"-fill", "both"}, {"-expand", "1"}}},
         {".exam.lbl1",
          "TLabel",
-         {},
+         {{"-text",
+           "1.Use Slider for the length of an Password.\n2. Click Password Button. \n"
+           "3. Higlight password with cursor\n4. Press CTRL-C or use right mouse-click"},
+          {"-font", "arial"},
+          {"-relief", "raised"},
+          {"-borderwidth", "2"},
+          {"-background", "white"}},
          {{"-in", ".exam"}, {"-side", "top"}, {"-pady", "10"}, {"-padx", "0"}}},
         {".exam.slider",
          "Scale",
@@ -191,14 +180,26 @@ TEST_F(MainWindow, TellsWhyWhenNoSecureRandomnessCanBeHad) {
     EXPECT_TRUE(rows().empty());
 }
 
-TEST_F(MainWindow, ExitStopsTheEventLoop) {
-    build();
-    interp.call({"after", 50, tcl::Obj::list({".exam.exitbutton", "invoke"})});
-    // Should Exit fail, the loop still ends when this timer closes the window.
-    interp.call({"after", 10000, tcl::Obj::list({"destroy", "."})});
-    ui::run_event_loop([this] { return exam->exit_requested(); });
-    EXPECT_TRUE(exam->exit_requested());
-    EXPECT_EQ(tk({"winfo", "exists", "."}), "1");
+// Exit ends the loop with no About window open and with two; the windows still exist when it
+// ends, for main to close.
+TEST_F(MainWindow, ExitStopsTheEventLoopWithOrWithoutAboutWindows) {
+    for (const int about_windows : {0, 2}) {
+        build();
+        for (int i = 0; i < about_windows; ++i) {
+            choose_over(".exam.lbl1", "About..");
+        }
+        interp.call({"after", 50, tcl::Obj::list({".exam.exitbutton", "invoke"})});
+        // Should Exit fail, the loop still ends when this timer closes the window.
+        const tcl::Obj timer = interp.call({"after", 10000, tcl::Obj::list({"destroy", "."})});
+        ui::run_event_loop([this] { return exam->exit_requested(); });
+        interp.call({"after", "cancel", timer});
+        EXPECT_TRUE(exam->exit_requested()) << about_windows;
+        EXPECT_EQ(tk({"winfo", "exists", "."}), "1") << about_windows;
+        EXPECT_EQ(list({"winfo", "children", ".exam"}).size(), 5u + about_windows)
+            << "the menu, four widgets and the About windows are still open";
+        exam.reset();
+        interp.call({"destroy", ".exam"});
+    }
 }
 
 TEST_F(MainWindow, ClosingTheMainWindowStopsTheEventLoop) {

@@ -332,6 +332,7 @@ TEST(MakePassword, RejectsLengthsOutsideTheRange) {
     }
     try {
         generator::make_password(5);
+        ADD_FAILURE() << "no exception for length 5";
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "a password must be 6 to 26 characters long, not 5");
     }

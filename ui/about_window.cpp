@@ -1,3 +1,6 @@
+// The About window: a toplevel of the program's class with the name, version and author, and
+// a Close Window button.
+
 #include "ui/about_window.hpp"
 
 #include <string>
@@ -20,6 +23,8 @@ void open_new_window(const Widget& parent, std::string_view name) {
     interp.call(
         {"bind", new_window.path(), "<Escape>", tcl::Obj::list({"destroy", new_window.path()})});
 
+    // The name and version twice, then the author and the web address: the About text as the
+    // program has always shown it.
     const Widget label1(new_window, "label1");
     label1.create("label", {"-text",
                             title + "\n" + title + "\n" + std::string(AUTHOR) + "\n" +

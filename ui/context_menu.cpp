@@ -1,3 +1,6 @@
+// The right-click menu: its three entries, and popping it up with actions for the widget
+// clicked.
+
 #include "ui/context_menu.hpp"
 
 namespace ui {

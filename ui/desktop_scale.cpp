@@ -1,3 +1,5 @@
+// Reading the desktop's Xft.dpi and scaling the program's pixel distances by it.
+
 #include "ui/desktop_scale.hpp"
 
 #include <X11/Xlib.h>

@@ -1,3 +1,6 @@
+// The main window's content, built as its table lists it: the instructions, the slider, New
+// Password with its rows, and Exit.
+
 #include "ui/exam.hpp"
 
 #include <algorithm>
@@ -14,6 +17,8 @@
 namespace ui {
 namespace {
 
+// The instructions exactly as the program has always shown them, "an Password" and "Higlight"
+// included, and the blank at the end of the second line: users and screenshots know them so.
 constexpr std::string_view INSTRUCTIONS =
     "1.Use Slider for the length of an Password.\n"
     "2. Click Password Button. \n"

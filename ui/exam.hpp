@@ -18,7 +18,9 @@ namespace ui {
 // Makes the password for a new row; the program uses generator::make_password.
 using PasswordMaker = std::function<generator::Secret(int length)>;
 
-// A themed frame (ttk::frame), created as the child `name` of `parent`.
+// A themed frame (ttk::frame), created as the child `name` of `parent`. The main window's content
+// is a themed frame by design, so Exam is one: it derives from this, and its own widgets are
+// children of the frame.
 class ThemedFrame : public Widget {
 protected:
     ThemedFrame(const Widget& parent, std::string_view name);

@@ -1,3 +1,5 @@
+// Tab order through the main window, the rows included, and Return on buttons.
+
 #include "ui/keyboard.hpp"
 
 #include <stdexcept>

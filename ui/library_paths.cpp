@@ -1,3 +1,5 @@
+// Keeping Tcl's package and module paths to the system's Tcl and Tk.
+
 #include "ui/library_paths.hpp"
 
 #include <unistd.h>

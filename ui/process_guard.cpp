@@ -1,3 +1,5 @@
+// Turning off core files and debuggers before anything else runs.
+
 #include "ui/process_guard.hpp"
 
 #include <sys/prctl.h>

@@ -1,3 +1,6 @@
+// The rows' scrolling view: pages of rows in a canvas, the scrollbar, the wheel, and keeping
+// the newest or focused row in view.
+
 #include "ui/row_list.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The secret mark beside a row's text on the clipboard and the primary selection.
+
 #include "ui/secret_clipboard.hpp"
 
 #include <stdexcept>

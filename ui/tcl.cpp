@@ -1,3 +1,6 @@
+// The thin layer over the Tcl C API: values, calls from words, errors, and commands that own
+// their callbacks.
+
 #include "ui/tcl.hpp"
 
 #include <string.h>

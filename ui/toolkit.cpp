@@ -1,3 +1,6 @@
+// Start-up as Tk's own tkMain.c does it, but returning: Tcl, the pins, Tk, the guards, the
+// icon; then the event loop and closing the main window.
+
 #include "ui/toolkit.hpp"
 
 #include <tk.h>

@@ -1,3 +1,5 @@
+// Widgets by path name: creating them with their pinned options, packing them, calling them.
+
 #include "ui/widget.hpp"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// The program's icon, compiled in, set for every window of the program.
+
 #include "ui/window_icon.hpp"
 
 #include <cstddef>
