@@ -32,14 +32,18 @@ ratios() {
             { t[++count] = $2 }
             END {
                 flush()
-                goal["make_password/26"] = "goal x1.50"
-                goal["new_password_press/0"] = goal["new_password_press/100"] = "goal x1.10"
-                goal["new_password_press/1000"] = "goal x1.10"
+                goal["make_password/26"] = 1.50
+                goal["new_password_press/0"] = goal["new_password_press/100"] = 1.10
+                goal["new_password_press/1000"] = 1.10
                 for (name in line) {
                     split(name, part, "/"); split(line[name], m, " ")
                     f = (part[2] in floor) ? floor[part[2]] : floor[""]
-                    printf "  %-26s %10.0f ns  (%.0f to %.0f)   x%.2f of the floor  %+8.0f ns  %s\n",
-                        name, m[1], m[2], m[3], m[1] / f, m[1] - f, goal[name]
+                    # A cost is never negative: what takes no longer than its floor is at it or
+                    # below it (the floor itself, noise, or a part that does less work).
+                    above = (m[1] > f) ? sprintf("%8.0f ns above", m[1] - f) : (m[1] == f) ? "    the floor   " : "below the floor "
+                    verdict = (name in goal) ? sprintf("goal x%.2f: %s", goal[name], (m[1] / f <= goal[name]) ? "met" : "not met") : ""
+                    printf "  %-26s %10.0f ns  (%.0f to %.0f)   x%.2f of the floor  %s  %s\n",
+                        name, m[1], m[2], m[3], m[1] / f, above, verdict
                 }
             }' |
         sort -t/ -k2,2n -k1,1
@@ -47,7 +51,8 @@ ratios() {
 runs=(--benchmark_format=csv --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true)
 
 echo "== drawing one password, beside one getrandom(2) call for 32 bytes (15 repetitions)"
-echo "   (median, min to max, ratio to the floor, cost above the floor, goal for the ratio)"
+echo "   (median, min to max, ratio to the floor, cost above the floor, goal for the ratio and"
+echo "   whether it is met; times move with the machine and its load, ratios much less)"
 "$build/bench/password_bench" "${runs[@]}" 2>/dev/null | ratios
 
 echo "== one New Password press with 0, 100 and 1,000 rows, beside the toolkit making and showing the row"

@@ -44,8 +44,11 @@ report() {
         read -r median low high <<<"$(stats "$name" "$column")"
         awk -v n="$name" -v m="$median" -v lo="$low" -v hi="$high" -v f="$floor" -v s="$script" \
             -v u="$unit" -v g="$([ "$name" = brisvane ] && echo "$goal")" \
-            'BEGIN { printf "  %-12s %9.1f %s  (%.1f to %.1f)   x%.2f of the floor   x%.2f of the wish script  %s\n", n, m, u, lo, hi, m / f, m / s, g }'
+            'BEGIN {
+                verdict = g == "" ? "" : sprintf("goal x%.2f of the script: %s", g, (m / s <= g) ? "met" : "not met")
+                printf "  %-12s %9.1f %s  (%.1f to %.1f)   x%.2f of the floor   x%.2f of the wish script  %s\n", n, m, u, lo, hi, m / f, m / s, verdict
+            }'
     done
 }
-report "start-up to the mapped window" 2 ms "goal x1.00"
-report "peak resident memory" 3 KiB "goal x1.10"
+report "start-up to the mapped window" 2 ms 1.00
+report "peak resident memory" 3 KiB 1.10

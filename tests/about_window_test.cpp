@@ -19,13 +19,13 @@ TEST_F(AboutWindow, NamesTheProgramItsVersionAndItsAuthor) {
     EXPECT_EQ(tk({"winfo", "class", about}), "Brisvane") << "grouped with the main window";
     EXPECT_EQ(tk({"wm", "transient", about}), ".");
     EXPECT_EQ(tk({"winfo", "toplevel", about}), about);
-    EXPECT_EQ(tk({"wm", "title", about}), "About Brisvane 3.0.1..");
+    EXPECT_EQ(tk({"wm", "title", about}), "About Brisvane " BRISVANE_VERSION "..");
 
     const ExpectedWidget widgets[] = {
         {about + ".label1",
          "Label",
          {{"-text",
-           "Brisvane 3.0.1\nBrisvane 3.0.1\nThe Brisvane developers\n"
+           "Brisvane " BRISVANE_VERSION "\nBrisvane " BRISVANE_VERSION "\nThe Brisvane developers\n"
            "https://brisvane.example.org/"},
           {"-height", "5"},
           {"-width", "25"},

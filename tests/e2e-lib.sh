@@ -3,6 +3,12 @@
 # runs such as under valgrind.
 WAIT=${E2E_WAIT:-10}
 
+# The program's version, from its one source, the project's CMakeLists.txt; the window titles
+# that hold it, as patterns for xdotool search.
+VERSION=$(sed -n 's/^project(brisvane VERSION \([0-9.]*\).*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt")
+MAIN_TITLE="^Brisvane ${VERSION//./\\.}\$"
+ABOUT_TITLE="^About Brisvane ${VERSION//./\\.}\\.\\.\$"
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -29,6 +35,24 @@ check_arguments() {
     fi
 }
 
+# begin_e2e "NAME..." ARGUMENT...: the opening of every end-to-end script. Checks the
+# arguments as check_arguments does, sets BRISVANE to the first, makes the scratch folder $WORK,
+# and at exit ends every process the helpers and the script started ($pid, $xclip, $wm, $second,
+# $other, $sleeper), takes its X resources off the display and removes $WORK.
+begin_e2e() {
+    check_arguments "$@"
+    shift
+    BRISVANE=$1
+    WORK=$(mktemp -d)
+    trap end_e2e EXIT
+}
+
+end_e2e() {
+    kill ${pid:-} ${xclip:-} ${wm:-} ${second:-} ${other:-} ${sleeper:-} 2>/dev/null || true
+    xrdb -remove 2>/dev/null || true
+    rm -rf "$WORK"
+}
+
 # poll SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS.
 poll() {
     local deadline=$((SECONDS + $1))
@@ -46,10 +70,10 @@ start_brisvane() {
     "$BRISVANE" "$@" 2>"$WORK/stderr" &
     pid=$!
     main_window_shown() {
-        wid=$(xdotool search --name '^Brisvane 3\.0\.1$' 2>/dev/null | head -n 1)
+        wid=$(xdotool search --name "$MAIN_TITLE" 2>/dev/null | head -n 1)
         [ -n "$wid" ] || { kill -0 "$pid" 2>/dev/null || fail "$BRISVANE ended before its window showed: $(cat "$WORK/stderr")"; false; }
     }
-    poll "$WAIT" main_window_shown || fail "no window titled Brisvane 3.0.1"
+    poll "$WAIT" main_window_shown || fail "no window titled Brisvane $VERSION"
     # The title is set before the window is mapped; wait until it shows with its four widgets.
     poll "$WAIT" eval 'viewable "$wid" && [ "$(widget_count)" -ge 4 ]' ||
         fail "the main window did not show its widgets"
@@ -187,7 +211,7 @@ choose() {
     poll "$WAIT" menu_is_gone || fail "the menu stayed after a choice"
 }
 
-about_windows() { xdotool search --name '^About Brisvane 3\.0\.1\.\.$' 2>/dev/null | wc -l; }
+about_windows() { xdotool search --name "$ABOUT_TITLE" 2>/dev/null | wc -l; }
 
 # open_about_window COUNT: chooses About.. over the instructions and waits until COUNT About
 # windows are open. Without a window manager a new window opens at the top left; it is moved

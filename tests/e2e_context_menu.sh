@@ -5,10 +5,7 @@
 # Usage: e2e_context_menu.sh BRISVANE
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
-check_arguments "BRISVANE" "$@"
-BRISVANE=$1
-WORK=$(mktemp -d)
-trap 'kill "${pid:-}" "${xclip:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+begin_e2e "BRISVANE" "$@"
 
 start_brisvane
 
@@ -19,10 +16,10 @@ drag $(($(widget_field 2 4) + 21)) $(($(widget_field 2 5) + $(widget_field 2 3) 
 for press in $(seq 10); do
     rows_before=$(widget_count)
     click $(center 3)
-    poll 10 eval '[ "$(widget_count)" -gt "$rows_before" ]' || fail "New Password added no row"
+    poll "$WAIT" eval '[ "$(widget_count)" -gt "$rows_before" ]' || fail "New Password added no row"
     row=$rows_before
     click $(center "$row") 1 3
-    poll 10 eval '[ -n "$(selection primary)" ]' || fail "a triple-click selected nothing"
+    poll "$WAIT" eval '[ -n "$(selection primary)" ]' || fail "a triple-click selected nothing"
     full=$(selection primary)
     is_password "$full" 26 || fail "the row holds '$full', not a password of 26"
     [[ "$full" == *[][{}\$]* ]] && break
@@ -32,7 +29,7 @@ done
 echo "Copy of a whole row holding Tcl characters gives it exactly"
 read -r x y <<<"$(center "$row")"
 choose "$x" "$y" 2
-poll 10 has_selection clipboard "$full" || fail "clipboard '$(selection clipboard)', row '$full'"
+poll "$WAIT" has_selection clipboard "$full" || fail "clipboard '$(selection clipboard)', row '$full'"
 
 left=$(($(widget_field "$row" 4) + 6))
 middle=$(($(widget_field "$row" 4) + $(widget_field "$row" 2) / 2))
@@ -48,20 +45,20 @@ select_part
 click "$middle" "$y" 3
 popped_menu >/dev/null || fail "no menu after a right-click"
 xdotool key Escape
-poll 10 menu_is_gone || fail "Escape left the menu up"
+poll "$WAIT" menu_is_gone || fail "Escape left the menu up"
 
 echo "Copy of part of a row: the clipboard holds the part, the row is unchanged"
 choose "$middle" "$y" 2
-poll 10 has_selection clipboard "$part" || fail "clipboard '$(selection clipboard)', part '$part'"
+poll "$WAIT" has_selection clipboard "$part" || fail "clipboard '$(selection clipboard)', part '$part'"
 click "$x" "$y" 1 3
-poll 10 has_selection primary "$full" || fail "Copy changed the row to '$(selection primary)'"
+poll "$WAIT" has_selection primary "$full" || fail "Copy changed the row to '$(selection primary)'"
 
 echo "Cut of part of a row: the clipboard holds the part, the row loses it"
 select_part
 choose "$middle" "$y" 1
-poll 10 has_selection clipboard "$part" || fail "clipboard '$(selection clipboard)', part '$part'"
+poll "$WAIT" has_selection clipboard "$part" || fail "clipboard '$(selection clipboard)', part '$part'"
 click "$x" "$y" 1 3
-poll 10 has_selection primary "${full/"$part"/}" ||
+poll "$WAIT" has_selection primary "${full/"$part"/}" ||
     fail "after Cut of '$part' from '$full' the row holds '$(selection primary)'"
 [ "$(xclip -o -selection clipboard -t x-kde-passwordManagerHint)" = secret ] ||
     fail "Cut put no password hint on the clipboard"
@@ -69,17 +66,17 @@ poll 10 has_selection primary "${full/"$part"/}" ||
 echo "Cut and Copy without a selection leave another program's clipboard as it was"
 give_clipboard_to_xclip 'not a password'
 click "$left" "$y" # away from the last triple-click, so that Tk sees a single click
-poll 10 eval '[ -z "$(selection primary)" ]' || fail "a click left the row selected"
+poll "$WAIT" eval '[ -z "$(selection primary)" ]' || fail "a click left the row selected"
 choose "$x" "$y" 1
 choose "$x" "$y" 2
 xclip_kept_clipboard 'not a password'
 
 echo "About.. opens an About window; its Close Window closes it"
 choose $(center 1) 3
-about=$(timeout 10 xdotool search --sync --name '^About Brisvane 3\.0\.1\.\.$' | head -n 1) ||
+about=$(timeout "$WAIT" xdotool search --sync --name "$ABOUT_TITLE" | head -n 1) ||
     fail "About.. opened no About window"
 click $(children "$(first_child "$about")" | tail -n 1 | midpoint)
-poll 10 eval '[ "$(about_windows)" -eq 0 ]' || fail "Close Window left the About window open"
+poll "$WAIT" eval '[ "$(about_windows)" -eq 0 ]' || fail "Close Window left the About window open"
 
 echo "Exit ends the program with two About windows open"
 for opened in 1 2; do

@@ -5,10 +5,8 @@
 # Usage: e2e_guard.sh BRISVANE
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
-check_arguments "BRISVANE" "$@"
-BRISVANE=$(realpath "$1")
-WORK=$(mktemp -d)
-trap 'kill "${pid:-}" "${sleeper:-}" 2>/dev/null || true; xrdb -remove 2>/dev/null || true; rm -rf "$WORK"' EXIT
+begin_e2e "BRISVANE" "$@"
+BRISVANE=$(realpath "$BRISVANE")
 
 echo "another Tk program cannot find the program or send it Tcl"
 start_brisvane
@@ -98,7 +96,7 @@ sleeper=$!
 poll "$WAIT" attaches "$sleeper" || fail "gdb cannot attach to a process of the same user at all"
 (as_user "$BRISVANE") 2>"$WORK/stderr" &
 pid=$!
-timeout "$WAIT" xdotool search --sync --name '^Brisvane 3\.0\.1$' >/dev/null || fail "no window"
+timeout "$WAIT" xdotool search --sync --name "$MAIN_TITLE" >/dev/null || fail "no window"
 [ "$(stat -c %U "/proc/$pid/environ")" = root ] || fail "/proc/$pid/environ is open to its user"
 attaches "$pid" && fail "gdb attached to the program"
 grep -q '^Max core file size *0 *0 ' "/proc/$pid/limits" ||

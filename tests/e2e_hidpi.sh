@@ -4,10 +4,7 @@
 # Usage: e2e_hidpi.sh BRISVANE
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
-check_arguments "BRISVANE" "$@"
-BRISVANE=$1
-WORK=$(mktemp -d)
-trap 'kill "${pid:-}" 2>/dev/null || true; xrdb -remove 2>/dev/null || true; rm -rf "$WORK"' EXIT
+begin_e2e "BRISVANE" "$@"
 
 size_of() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'; }
 
@@ -21,7 +18,7 @@ measure() {
     main=$(size_of "$wid")
     slider=$(widgets | sed -n 2p | cut -d' ' -f2,3)
     open_about_window 1
-    about=$(size_of "$(xdotool search --name '^About Brisvane 3\.0\.1\.\.$')")
+    about=$(size_of "$(xdotool search --name "$ABOUT_TITLE")")
     click $(center "$(widget_count)")
     ends_cleanly
     echo "$main $slider $about"

@@ -5,11 +5,8 @@
 # Tcl, nothing on stderr, exit status 0. Usage: e2e_hurry.sh BRISVANE WM_CLOSE
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
-check_arguments "BRISVANE WM_CLOSE" "$@"
-BRISVANE=$1
+begin_e2e "BRISVANE WM_CLOSE" "$@"
 WM_CLOSE=$2
-WORK=$(mktemp -d)
-trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
 no_error_dialog() {
     ! xdotool search --name '^Application Error$' >/dev/null 2>&1 ||
@@ -35,16 +32,16 @@ ends_cleanly
 echo "a right-click while the menu is up"
 start_brisvane
 click $(center 3)
-poll 10 eval '[ "$(widget_count)" -eq 5 ]' || fail "New Password added no row"
+poll "$WAIT" eval '[ "$(widget_count)" -eq 5 ]' || fail "New Password added no row"
 click $(center 1) 3
 popped_menu >/dev/null || fail "no menu after a right-click"
 click $(center 4) 3
 xdotool key Escape
-poll 10 menu_is_gone || xdotool key Escape
-poll 10 menu_is_gone || fail "the menu stayed up"
+poll "$WAIT" menu_is_gone || xdotool key Escape
+poll "$WAIT" menu_is_gone || fail "the menu stayed up"
 no_error_dialog
 click $(center 3)
-poll 10 eval '[ "$(widget_count)" -eq 6 ]' || fail "New Password no longer works"
+poll "$WAIT" eval '[ "$(widget_count)" -eq 6 ]' || fail "New Password no longer works"
 click $(center 6)
 ends_cleanly
 

@@ -6,10 +6,7 @@
 # Usage: e2e_keyboard.sh BRISVANE
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
-check_arguments "BRISVANE" "$@"
-BRISVANE=$1
-WORK=$(mktemp -d)
-trap 'kill "${pid:-}" "${xclip:-}" "${wm:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+begin_e2e "BRISVANE" "$@"
 
 start_window_manager
 start_brisvane
@@ -43,7 +40,7 @@ keys shift+F10
 popped_menu >/dev/null || fail "Shift+F10 opened no menu"
 keys Down Down Down Return
 poll "$WAIT" eval '[ "$(about_windows)" -eq 1 ]' || fail "About.. by keyboard opened no window"
-about=$(xdotool search --name '^About Brisvane 3\.0\.1\.\.$')
+about=$(xdotool search --name "$ABOUT_TITLE")
 poll "$WAIT" eval '[ "$(focused_window)" = "$about" ]' || fail "the About window has no focus"
 [ "$(xprop -id "$about" WM_CLASS)" = 'WM_CLASS(STRING) = "about1", "Brisvane"' ] ||
     fail "About window class: $(xprop -id "$about" WM_CLASS)"

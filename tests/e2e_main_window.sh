@@ -5,11 +5,8 @@
 # Usage: e2e_main_window.sh BRISVANE WM_CLOSE
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
-check_arguments "BRISVANE WM_CLOSE" "$@"
-BRISVANE=$1
+begin_e2e "BRISVANE WM_CLOSE" "$@"
 WM_CLOSE=$2
-WORK=$(mktemp -d)
-trap 'kill "${pid:-}" "${second:-}" "${xclip:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
 echo "copy a new password with the mouse and Ctrl+C"
 start_brisvane
@@ -17,13 +14,13 @@ start_brisvane
     fail "window class: $(xprop -id "$wid" WM_CLASS)"
 [ "$(widget_count)" -eq 4 ] || fail "expected 4 widgets and no rows at start"
 click $(center 3)
-poll 10 eval '[ "$(widget_count)" -eq 5 ]' || fail "New Password added no row"
+poll "$WAIT" eval '[ "$(widget_count)" -eq 5 ]' || fail "New Password added no row"
 click $(center 4) 1 3
-poll 10 eval '[ -n "$(selection primary)" ]' || fail "a triple-click selected nothing"
+poll "$WAIT" eval '[ -n "$(selection primary)" ]' || fail "a triple-click selected nothing"
 row=$(selection primary)
 is_password "$row" 6 || fail "the row holds '$row', not a password of 6"
 xdotool key --clearmodifiers ctrl+c
-poll 10 has_selection clipboard "$row" || fail "clipboard: '$(selection clipboard)', row: '$row'"
+poll "$WAIT" has_selection clipboard "$row" || fail "clipboard: '$(selection clipboard)', row: '$row'"
 xclip -o -selection clipboard -t TARGETS | grep -qx x-kde-passwordManagerHint ||
     fail "the clipboard offers no password hint: $(xclip -o -selection clipboard -t TARGETS)"
 [ "$(xclip -o -selection clipboard -t x-kde-passwordManagerHint)" = secret ] ||
@@ -32,11 +29,11 @@ xclip -o -selection clipboard -t TARGETS | grep -qx x-kde-passwordManagerHint ||
 echo "Ctrl+C without a selection leaves another program's clipboard as it was"
 give_clipboard_to_xclip 'not a password'
 click $(center 4)
-poll 10 eval '[ -z "$(selection primary)" ]' || fail "a click left the row selected"
+poll "$WAIT" eval '[ -z "$(selection primary)" ]' || fail "a click left the row selected"
 xdotool key --clearmodifiers ctrl+c
 # The program handles events in order: once the new row shows, Ctrl+C has been handled.
 click $(center 3)
-poll 10 eval '[ "$(widget_count)" -eq 6 ]' || fail "New Password added no row"
+poll "$WAIT" eval '[ "$(widget_count)" -eq 6 ]' || fail "New Password added no row"
 xclip_kept_clipboard 'not a password'
 
 echo "the window shows the program's icon"
@@ -46,8 +43,8 @@ icons=$(xprop -id "$wid" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\
 echo "a second instance has the same class and name: neither is registered for Tk's send"
 "$BRISVANE" 2>"$WORK/stderr2" &
 second=$!
-second_window() { xdotool search --name '^Brisvane 3\.0\.1$' | grep -vx "$wid"; }
-poll 10 second_window >/dev/null || fail "the second instance shows no window"
+second_window() { xdotool search --name "$MAIN_TITLE" | grep -vx "$wid"; }
+poll "$WAIT" second_window >/dev/null || fail "the second instance shows no window"
 [ "$(xprop -id "$(second_window)" WM_CLASS)" = 'WM_CLASS(STRING) = "brisvane", "Brisvane"' ] ||
     fail "second instance's class: $(xprop -id "$(second_window)" WM_CLASS)"
 "$WM_CLOSE" "$(second_window)"

@@ -7,10 +7,7 @@
 # Usage: e2e_resources.sh BRISVANE
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
-check_arguments "BRISVANE" "$@"
-BRISVANE=$1
-WORK=$(mktemp -d)
-trap 'kill "${pid:-}" "${wm:-}" "${other:-}" 2>/dev/null || true; xrdb -remove 2>/dev/null || true; rm -rf "$WORK"' EXIT
+begin_e2e "BRISVANE" "$@"
 
 # The script every script-valued resource holds: it leaves a file behind, whatever arguments
 # Tk appends.

@@ -5,10 +5,7 @@
 # Usage: e2e_scroll.sh BRISVANE
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
-check_arguments "BRISVANE" "$@"
-BRISVANE=$1
-WORK=$(mktemp -d)
-trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+begin_e2e "BRISVANE" "$@"
 
 screen_height=$(xwininfo -root | awk '/Height:/ { print $2 }')
 rows() { widgets | sed '1,3d;$d'; }
@@ -37,7 +34,13 @@ keys End
 click $(center 3)
 poll "$WAIT" eval '[ "$(widget_count)" -gt 20 ] && [ "$(widgets | tail -n 2 | head -n 1 | cut -d" " -f5)" -gt 900 ]' ||
     fail "the rows did not fill the screen"
-sleep 0.5
+# The last presses may still be on their way: wait until the window stops changing.
+settled() {
+    local now
+    now=$(widgets)
+    [ "$now" = "${last_seen:-}" ] || { last_seen=$now; false; }
+}
+poll "$WAIT" settled || fail "the window kept changing"
 
 echo "the newest row and Exit are wholly in view"
 whole_on_screen "$(widgets | tail -n 1)" || fail "Exit is not wholly on the screen: $(widgets | tail -n 1)"

@@ -33,7 +33,7 @@ TEST_F(MainWindow, StartsAsTheProgramBrisvaneWithoutOptions) {
 
 TEST_F(MainWindow, HasTheTitleAndTheWidgetsWithTheirSettingsAndPackingInOrder) {
     build();
-    EXPECT_EQ(tk({"wm", "title", "."}), "Brisvane 3.0.1");
+    EXPECT_EQ(tk({"wm", "title", "."}), "Brisvane " BRISVANE_VERSION);
     EXPECT_EQ(list({"pack", "slaves", "."}), std::vector<std::string>{".exam"});
     EXPECT_EQ(list({"pack", "slaves", ".exam"}),
               (std::vector<std::string>{".exam.lbl1", ".exam.slider", ".exam.passwordbutton",

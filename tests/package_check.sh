@@ -47,7 +47,7 @@ grep -q "<id>$app</id>" "$WORK/root/${files[2]}" || fail "the AppStream id diffe
 
 echo "Debian package"
 cpack --config "$build/CPackConfig.cmake" -B "$WORK/package" >/dev/null
-deb=$(ls "$WORK"/package/brisvane_3.0.1_*.deb) || fail "no package named brisvane built"
+deb=$(ls "$WORK"/package/brisvane_"$VERSION"_*.deb) || fail "no package named brisvane built"
 contents=$(dpkg-deb --contents "$deb")
 for file in "${files[@]}"; do
     grep -q " \./$file\$" <<<"$contents" || fail "not in the package: $file"

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/main_window_fixture.hpp"
 
@@ -89,6 +91,24 @@ TEST_F(RowView, PagesHoldSixtyFourRowsAndRowsCanBeTakenBack) {
     exam->myButton();
     EXPECT_EQ(tk({"winfo", "parent", rows().back()}), ".exam.rows.view.p2");
     EXPECT_TRUE(in_view(rows().back()));
+}
+
+// A row whose making fails, on a new page or on a page already there, leaves no window, no
+// page and no count behind: the next press makes that row.
+TEST_F(RowView, ARowThatCannotBeMadeLeavesNothingBehind) {
+    build();
+    const auto failing = [](const ui::Widget&) { throw std::runtime_error("cannot fill"); };
+    for (int made = 0; made < 2; ++made) {
+        EXPECT_THROW(exam->rows().add({"-width", 26}, {}, failing), std::runtime_error);
+        EXPECT_EQ(exam->rows().count(), made);
+        EXPECT_EQ(list({"winfo", "children", ".exam.rows.view"}).size(), made == 0 ? 0u : 1u);
+        press_new_password(7);
+        EXPECT_EQ(exam->rows().count(), made + 1);
+        EXPECT_TRUE(is_password(tk({rows().back(), "get"}), 7));
+        EXPECT_TRUE(in_view(rows().back()));
+    }
+    EXPECT_EQ(list({"winfo", "children", ".exam.rows.view"}),
+              std::vector<std::string>{".exam.rows.view.p1"});
 }
 
 TEST_F(RowView, RowsStayEditableEntriesOfTheMainWindow) {

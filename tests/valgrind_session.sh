@@ -7,10 +7,8 @@
 set -euo pipefail
 export E2E_WAIT=${E2E_WAIT:-60}
 source "$(dirname "$0")/e2e-lib.sh"
-check_arguments "BRISVANE" "$@"
+begin_e2e "BRISVANE" "$@"
 [ -x "$1" ] || { echo "valgrind_session.sh: $1 is not a program" >&2; exit 2; }
-WORK=$(mktemp -d)
-trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 BRISVANE=valgrind
 log=$WORK/memcheck.log
 

@@ -132,12 +132,11 @@ void Exam::onExit() {
 // The password reaches the entry as one word of the insert command: its brackets, braces and
 // dollar signs are never read as Tcl. The entry keeps its own copy; the word's is wiped.
 void Exam::add_row(const generator::Secret& password) {
-    const Widget row = m_rows.next_row();
-    row.create("entry", {"-width", 26, "-borderwidth", px(2)});
-    row.pack({"-padx", px(5), "-pady", px(4)});
-    row.insert_secret(0, password.view());
-    m_secret_clipboard.mark(row, parent);
-    m_rows.added(row);
+    m_rows.add({"-width", 26, "-borderwidth", px(2)}, {"-padx", px(5), "-pady", px(4)},
+               [&](const Widget& row) {
+                   row.insert_secret(0, password.view());
+                   m_secret_clipboard.mark(row, parent);
+               });
 }
 
 void Exam::tell_no_password(const std::string& reason) {

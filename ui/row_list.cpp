@@ -99,36 +99,53 @@ Widget RowList::page(int number) const {
     return Widget(m_view, page_tag(number));
 }
 
-Widget RowList::next_row() {
+Widget RowList::add(std::initializer_list<tcl::Obj> options,
+                    std::initializer_list<tcl::Obj> packing,
+                    const std::function<void(const Widget& row)>& fill) {
     if (!m_view_made) {
         make_view();
         m_view_made = true;
     }
     const int number = m_count + 1;
     const Widget row_page = page(number);
-    if ((number - 1) / PAGE_ROWS == m_pages) {
-        ++m_pages;
-        row_page.create("frame", {});
-        const int top = (number - 1) * m_pitch;
-        m_view.call({"create", "window", m_middle, top, "-window", row_page.path(), "-anchor", "n",
-                     "-tags", page_tag(number)});
+    const bool new_page = (number - 1) / PAGE_ROWS == m_pages;
+    const Widget row(row_page, "row" + std::to_string(number));
+    try {
+        if (new_page) {
+            row_page.create("frame", {});
+            m_view.call({"create", "window", m_middle, (number - 1) * m_pitch, "-window",
+                         row_page.path(), "-anchor", "n", "-tags", page_tag(number)});
+        }
+        row.create("entry", options);
+        row.pack(packing);
+        fill(row);
+    } catch (...) {
+        // The page goes with the row when it was made for it; destroying it takes the row too.
+        m_interp.call({"destroy", new_page ? row_page.path() : row.path()});
+        if (new_page) {
+            m_view.call({"delete", page_tag(number)});
+        }
+        throw;
     }
-    return Widget(row_page, "row" + std::to_string(number));
-}
-
-void RowList::added(const Widget& row) {
+    m_pages += new_page ? 1 : 0;
     ++m_count;
     if (m_count == 1) {
-        const tcl::Obj packing = m_interp.call({"pack", "info", row.path()});
-        m_pitch = m_interp.to_int(m_interp.call({"winfo", "reqheight", row.path()})) +
-                  2 * setting(m_interp, packing, "-pady");
-        m_width = m_interp.to_int(m_interp.call({"winfo", "reqwidth", row.path()})) +
-                  2 * setting(m_interp, packing, "-padx");
-        m_middle = m_width / 2;
-        m_view.call({"coords", page_tag(1), m_middle, 0});
+        measure(row);
     }
     fit_view();
     show(m_count);
+    return row;
+}
+
+// The first row sets every row's pitch and width, and the column the pages stand in.
+void RowList::measure(const Widget& row) {
+    const tcl::Obj packing = m_interp.call({"pack", "info", row.path()});
+    m_pitch = m_interp.to_int(m_interp.call({"winfo", "reqheight", row.path()})) +
+              2 * setting(m_interp, packing, "-pady");
+    m_width = m_interp.to_int(m_interp.call({"winfo", "reqwidth", row.path()})) +
+              2 * setting(m_interp, packing, "-padx");
+    m_middle = m_width / 2;
+    m_view.call({"coords", page_tag(1), m_middle, 0});
 }
 
 void RowList::remove_newest() {

@@ -8,6 +8,8 @@
 // The canvas maps only the pages in view, so no X window grows past the 32,767 pixels that X
 // can draw, however many rows there are.
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,11 +30,12 @@ public:
     RowList(const RowList&) = delete;
     RowList& operator=(const RowList&) = delete;
 
-    // The next row, as a child of the page it belongs to; the caller creates and packs it, then
-    // calls added().
-    Widget next_row();
-    // Scrolls the row just made into view. Every row has the same size and packing.
-    void added(const Widget& row);
+    // Makes the next row whole: an entry created with `options` in the page it belongs to,
+    // packed with `packing`, then given its text and tags by `fill`, and scrolled into view.
+    // Every row has the same size and packing. Should any step throw, what it made is destroyed
+    // and the list is as it was, so the next row takes the same place.
+    Widget add(std::initializer_list<tcl::Obj> options, std::initializer_list<tcl::Obj> packing,
+               const std::function<void(const Widget& row)>& fill);
 
     // Destroys the newest row again; its page stays, empty, for the next. The benchmarks use it
     // to undo a press.
@@ -49,6 +52,7 @@ public:
 
 private:
     void make_view();
+    void measure(const Widget& row);
     void fit_view();
     static std::string page_tag(int number);
     Widget page(int number) const;
