@@ -11,7 +11,7 @@ foreach {name file} [list icon48 [lindex $argv 0] icon128 [lindex $argv 1]] {
 wm iconphoto . -default icon48 icon128
 image delete icon48 icon128
 
-wm title . "Brisvane 3.0.1"
+wm title . $env(BRISVANE_TITLE)
 ttk::frame .exam
 menu .exam.the_menu -tearoff 0
 foreach label {Cut Copy About..} {

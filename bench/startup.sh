@@ -12,7 +12,9 @@ fi
 build=$(realpath "$1")
 runs=${2:-21}
 cd "$(dirname "$0")/.."
-probe=("$build/bench/startup_probe" "Brisvane 3.0.1")
+# The main window's title, from the version's one source; the wish scripts read it too.
+export BRISVANE_TITLE="Brisvane $(sed -n 's/^project(brisvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+probe=("$build/bench/startup_probe" "$BRISVANE_TITLE")
 icons=(packaging/org.example.brisvane-48.png packaging/org.example.brisvane-128.png)
 names=(floor_wish wish_script brisvane)
 commands=("wish8.6 bench/floor.tcl" "wish8.6 bench/exam.tcl ${icons[*]}" "$build/ui/brisvane")
