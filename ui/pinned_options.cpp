@@ -4,8 +4,10 @@
 #include "ui/pinned_options.hpp"
 
 #include <array>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -92,38 +94,22 @@ constexpr std::array<KindOptions, 11> KINDS = {{
     {"ttk::label", THEMED_LABEL},
 }};
 
-constexpr std::string_view APPEARANCE[] = {"-background",
-                                           "-foreground",
-                                           "-activebackground",
-                                           "-activeforeground",
-                                           "-disabledbackground",
-                                           "-disabledforeground",
-                                           "-readonlybackground",
-                                           "-selectbackground",
-                                           "-selectforeground",
-                                           "-highlightbackground",
-                                           "-highlightcolor",
-                                           "-insertbackground",
-                                           "-troughcolor",
-                                           "-selectcolor",
-                                           "-font",
-                                           "-relief",
-                                           "-activerelief",
-                                           "-overrelief",
-                                           "-sliderrelief",
-                                           "-borderwidth",
-                                           "-activeborderwidth",
-                                           "-selectborderwidth",
-                                           "-insertborderwidth",
-                                           "-elementborderwidth",
-                                           "-highlightthickness",
-                                           "-padx",
-                                           "-pady",
-                                           "-padding"};
+// clang-format off
+constexpr std::string_view APPEARANCE[] = {
+    "-background", "-foreground", "-activebackground", "-activeforeground",
+    "-disabledbackground", "-disabledforeground", "-readonlybackground",
+    "-selectbackground", "-selectforeground", "-highlightbackground", "-highlightcolor",
+    "-insertbackground", "-troughcolor", "-selectcolor",
+    "-font",
+    "-relief", "-activerelief", "-overrelief", "-sliderrelief",
+    "-borderwidth", "-activeborderwidth", "-selectborderwidth", "-insertborderwidth",
+    "-elementborderwidth", "-highlightthickness",
+    "-padx", "-pady", "-padding"};
 
 // The root window's options that can still be set once it exists, at Tk's defaults.
-constexpr std::string_view ROOT[] = {"-cursor", "",           "-height", "0",      "-menu",
-                                     "",        "-takefocus", "0",       "-width", "0"};
+constexpr std::string_view ROOT[] = {
+    "-cursor", "", "-height", "0", "-menu", "", "-takefocus", "0", "-width", "0"};
+// clang-format on
 
 // Tk's message box builds its window in Tcl. Options added to the database at interactive
 // priority outrank every resource, however specific its pattern, and apply wherever a widget
