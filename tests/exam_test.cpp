@@ -233,4 +233,20 @@ TEST_F(MainWindow, WritesBackgroundErrorsInOneLineAndGoesOn) {
     EXPECT_TRUE(is_password(tk({rows().back(), "get"}), 8));
 }
 
+// The main window's objects take their commands and the bindings that name them with them, so
+// that no binding is left to call a command that is gone.
+TEST_F(MainWindow, LeavesNoCommandOrBindingOfItsOwnWhenItGoes) {
+    build();
+    press_new_password(6);
+    EXPECT_FALSE(list({"bind", "."}).empty());
+    exam.reset();
+    EXPECT_EQ(list({"bind", "."}), std::vector<std::string>{});
+    for (const char* tag : {"BrisvaneRowBeforeCopy", "BrisvaneRowAfterCopy"}) {
+        EXPECT_EQ(list({"bind", tag}), std::vector<std::string>{}) << tag;
+    }
+    EXPECT_EQ(list({"bind", "Button", "<Return>"}), std::vector<std::string>{});
+    EXPECT_EQ(list({"info", "commands", "::brisvane::*"}),
+              std::vector<std::string>{"::brisvane::report_background_error"});
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
-// The right-click menu: its three entries, and popping it up with actions for the widget
-// clicked.
+// The right-click menu: its three entries, popping it up with actions for the widget clicked,
+// and the bindings that open it by mouse and by keyboard.
 
 #include "ui/context_menu.hpp"
+
+#include <stdexcept>
+#include <utility>
 
 namespace ui {
 
@@ -26,6 +29,40 @@ void show_menu(tcl::Interp& interp, const tcl::Obj& w, int x_root, int y_root,
                  tcl::Obj::list({"event", "generate", w, "<<Copy>>"})});
     interp.call({the_menu, "entryconfigure", "About..", "-command", about_script});
     interp.call({"tk_popup", the_menu, x_root, y_root});
+}
+
+ContextMenu::ContextMenu(tcl::Interp& interp, std::function<void()> open_about)
+    : m_interp(interp), m_commands(interp) {
+    m_about = tcl::Obj::list({m_commands.add(
+        "open_new_window",
+        [open_about = std::move(open_about)](std::span<const tcl::Obj>) { open_about(); })});
+}
+
+void ContextMenu::bind(const Widget& toplevel) {
+    const tcl::Obj show = m_commands.add("show_menu", [this](std::span<const tcl::Obj> event) {
+        if (event.size() != 3) {
+            throw std::invalid_argument("show_menu takes the widget and the pointer's x and y");
+        }
+        show_menu(m_interp, event[0], m_interp.to_int(event[1]), m_interp.to_int(event[2]),
+                  m_about);
+    });
+    // The break keeps Tk's own F10 binding for menu bars out.
+    const tcl::Obj show_here =
+        m_commands.add("show_menu_here", [this](std::span<const tcl::Obj> event) {
+            if (event.size() != 1) {
+                throw std::invalid_argument("show_menu_here takes the widget");
+            }
+            const auto place = [&](const char* what) {
+                return m_interp.to_int(m_interp.call({"winfo", what, event[0]}));
+            };
+            show_menu(m_interp, event[0], place("rootx"), place("rooty") + place("height"),
+                      m_about);
+            throw tcl::Break();
+        });
+    m_commands.bind(toplevel.path(), "<Button-3>", tcl::Obj::list({show, "%W", "%X", "%Y"}));
+    for (const char* key : {"<Key-Menu>", "<Shift-Key-F10>"}) {
+        m_commands.bind(toplevel.path(), key, tcl::Obj::list({show_here, "%W"}));
+    }
 }
 
 }  // namespace ui

@@ -1,8 +1,11 @@
 #pragma once
-// The pop-up menu on the right mouse button: Cut, Copy and About.. .
+// The pop-up menu on the right mouse button: Cut, Copy and About.., its bindings on the main
+// window (the right mouse button, the Menu key and Shift+F10), and the commands they run.
 
+#include <functional>
 #include <string>
 
+#include "ui/commands.hpp"
 #include "ui/tcl.hpp"
 #include "ui/widget.hpp"
 
@@ -20,5 +23,24 @@ void make_menu(const Widget& w);
 // pops the menu up at (`x_root`, `y_root`) on the screen with no entry preselected.
 void show_menu(tcl::Interp& interp, const tcl::Obj& w, int x_root, int y_root,
                const tcl::Obj& about_script);
+
+// The menu's commands and bindings, which go with this object.
+class ContextMenu {
+public:
+    // Registers the commands that pop the menu up; `open_about` is the action of About...
+    ContextMenu(tcl::Interp& interp, std::function<void()> open_about);
+    ContextMenu(const ContextMenu&) = delete;
+    ContextMenu& operator=(const ContextMenu&) = delete;
+
+    // Binds the menu on `toplevel`, so that it serves every widget of that window: the right
+    // mouse button opens it at the pointer; the Menu key and Shift+F10 open it for the widget
+    // with the focus, at its lower left corner.
+    void bind(const Widget& toplevel);
+
+private:
+    tcl::Interp& m_interp;
+    tcl::Obj m_about;  // the script of About..
+    Commands m_commands;
+};
 
 }  // namespace ui

@@ -10,7 +10,6 @@
 
 #include "generator/byte_source.hpp"
 #include "ui/about_window.hpp"
-#include "ui/context_menu.hpp"
 #include "ui/desktop_scale.hpp"
 #include "ui/version.hpp"
 
@@ -50,7 +49,10 @@ Exam::Exam(const Widget& parent, PasswordMaker make_password)
       m_secret_clipboard(interp()),
       m_rows(*this, parent),
       m_keyboard(parent, {slider, PasswordButton}, m_rows, {ExitButton}),
-      m_commands(interp(), "::brisvane::") {
+      m_context_menu(
+          interp(),
+          [this] { open_new_window(*this, "about" + std::to_string(++m_about_windows)); }),
+      m_commands(interp()) {
     initUI();
     Window();
 }
@@ -79,41 +81,11 @@ void Exam::Window() {
                                  action("onExit", [this] { onExit(); })});
     ExitButton.pack({"-side", "bottom", "-padx", px(5), "-pady", px(5)});
 
-    bind_context_menu();
+    // Bound on the root window, the menu serves every widget of the main window; About windows
+    // are toplevels of their own and do not get it.
+    m_context_menu.bind(parent);
 
     pack({"-padx", px(50), "-fill", "both", "-expand", 1});
-}
-
-void Exam::bind_context_menu() {
-    const tcl::Obj about = action("open_new_window", [this] {
-        open_new_window(*this, "about" + std::to_string(++m_about_windows));
-    });
-    const tcl::Obj show = m_commands.add("show_menu", [this,
-                                                       about](std::span<const tcl::Obj> event) {
-        if (event.size() != 3) {
-            throw std::invalid_argument("show_menu takes the widget and the pointer's x and y");
-        }
-        show_menu(interp(), event[0], interp().to_int(event[1]), interp().to_int(event[2]), about);
-    });
-    // By keyboard the menu opens for the widget that has the focus, at its lower left corner;
-    // the break keeps Tk's own F10 binding for menu bars out.
-    const tcl::Obj show_here =
-        m_commands.add("show_menu_here", [this, about](std::span<const tcl::Obj> event) {
-            if (event.size() != 1) {
-                throw std::invalid_argument("show_menu_here takes the widget");
-            }
-            const auto place = [&](const char* what) {
-                return interp().to_int(interp().call({"winfo", what, event[0]}));
-            };
-            show_menu(interp(), event[0], place("rootx"), place("rooty") + place("height"), about);
-            throw tcl::Break();
-        });
-    // Bound on the root window, the menu serves every widget of the main window; About
-    // windows are toplevels of their own and do not get it.
-    interp().call({"bind", parent.path(), "<Button-3>", tcl::Obj::list({show, "%W", "%X", "%Y"})});
-    for (const char* key : {"<Key-Menu>", "<Shift-Key-F10>"}) {
-        interp().call({"bind", parent.path(), key, tcl::Obj::list({show_here, "%W"})});
-    }
 }
 
 void Exam::myButton() {

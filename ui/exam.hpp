@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "generator/password.hpp"
+#include "ui/commands.hpp"
+#include "ui/context_menu.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/row_list.hpp"
 #include "ui/secret_clipboard.hpp"
@@ -53,7 +55,6 @@ public:
     const Widget ExitButton;
 
 private:
-    void bind_context_menu();
     void add_row(const generator::Secret& password);
     void tell_no_password(const std::string& reason);
     tcl::Obj action(std::string_view name, std::function<void()> run);
@@ -64,7 +65,8 @@ private:
     Keyboard m_keyboard;
     int m_about_windows = 0;
     bool m_exit_requested = false;
-    tcl::CommandSet m_commands;
+    ContextMenu m_context_menu;
+    Commands m_commands;
 };
 
 }  // namespace ui

@@ -12,20 +12,19 @@ Keyboard::Keyboard(const Widget& toplevel, std::vector<Widget> above, RowList& r
       m_above(std::move(above)),
       m_rows(rows),
       m_below(std::move(below)),
-      m_move_focus(m_interp, "::brisvane::move_focus", [this](std::span<const tcl::Obj> event) {
-          if (event.size() != 2) {
-              throw std::invalid_argument("move_focus takes the widget and the step");
-          }
-          move_focus(event[0], m_interp.to_int(event[1]));
-      }) {
+      m_commands(m_interp) {
+    const tcl::Obj move = m_commands.add("move_focus", [this](std::span<const tcl::Obj> event) {
+        if (event.size() != 2) {
+            throw std::invalid_argument("move_focus takes the widget and the step");
+        }
+        move_focus(event[0], m_interp.to_int(event[1]));
+    });
     // Tk's own bindings for these virtual events, on the tag "all", come later and would move
     // the focus again in Tk's order; move_focus ends with a break where it moved it.
-    m_interp.call({"bind", toplevel.path(), "<<NextWindow>>",
-                   tcl::Obj::list({m_move_focus.name(), "%W", 1})});
-    m_interp.call({"bind", toplevel.path(), "<<PrevWindow>>",
-                   tcl::Obj::list({m_move_focus.name(), "%W", -1})});
+    m_commands.bind(toplevel.path(), "<<NextWindow>>", tcl::Obj::list({move, "%W", 1}));
+    m_commands.bind(toplevel.path(), "<<PrevWindow>>", tcl::Obj::list({move, "%W", -1}));
     for (const char* key : {"<Return>", "<KP_Enter>"}) {
-        m_interp.call({"bind", "Button", key, tcl::Obj::list({"tk::ButtonInvoke", "%W"})});
+        m_commands.bind("Button", key, tcl::Obj::list({"tk::ButtonInvoke", "%W"}));
     }
 }
 

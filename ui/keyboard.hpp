@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "ui/commands.hpp"
 #include "ui/row_list.hpp"
 #include "ui/tcl.hpp"
 #include "ui/widget.hpp"
@@ -30,7 +31,7 @@ private:
     const std::vector<Widget> m_above;
     RowList& m_rows;
     const std::vector<Widget> m_below;
-    tcl::Command m_move_focus;
+    Commands m_commands;
 };
 
 }  // namespace ui

@@ -34,7 +34,7 @@ RowList::RowList(const Widget& owner, const Widget& toplevel)
       m_frame(owner, "rows"),
       m_view(m_frame, "view"),
       m_bar(m_frame, "bar"),
-      m_commands(m_interp, "::brisvane::") {}
+      m_commands(m_interp) {}
 
 void RowList::make_view() {
     const tcl::Obj scrolled =
@@ -77,13 +77,11 @@ void RowList::make_view() {
     m_view.pack({"-side", "left", "-fill", "both", "-expand", 1});
     m_frame.pack({"-side", "top", "-fill", "y", "-expand", 1});
 
-    m_interp.call({"bind", m_view.path(), "<Configure>", tcl::Obj::list({resized})});
+    m_commands.bind(m_view.path(), "<Configure>", tcl::Obj::list({resized}));
     // On the toplevel, so that they serve every row and the space between them with one binding.
-    m_interp.call(
-        {"bind", m_toplevel.path(), "<Button-4>", tcl::Obj::list({wheeled, "%W", -WHEEL_ROWS})});
-    m_interp.call(
-        {"bind", m_toplevel.path(), "<Button-5>", tcl::Obj::list({wheeled, "%W", WHEEL_ROWS})});
-    m_interp.call({"bind", m_toplevel.path(), "<FocusIn>", tcl::Obj::list({focused, "%W"})});
+    m_commands.bind(m_toplevel.path(), "<Button-4>", tcl::Obj::list({wheeled, "%W", -WHEEL_ROWS}));
+    m_commands.bind(m_toplevel.path(), "<Button-5>", tcl::Obj::list({wheeled, "%W", WHEEL_ROWS}));
+    m_commands.bind(m_toplevel.path(), "<FocusIn>", tcl::Obj::list({focused, "%W"}));
 }
 
 // Each page is known in the canvas by a tag of the same name. (Appending to the prefix, rather

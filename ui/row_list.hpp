@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/commands.hpp"
 #include "ui/tcl.hpp"
 #include "ui/widget.hpp"
 
@@ -76,7 +77,7 @@ private:
     int m_kept = 0;    // the row kept in view as the view is resized, 0 for none
     bool m_view_made = false;
     bool m_bar_shown = false;
-    tcl::CommandSet m_commands;
+    Commands m_commands;
 };
 
 }  // namespace ui

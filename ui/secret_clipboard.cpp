@@ -25,17 +25,14 @@ tcl::Command::Callback with_row(void (SecretClipboard::*handle)(const tcl::Obj&)
 
 }  // namespace
 
-SecretClipboard::SecretClipboard(tcl::Interp& interp)
-    : m_interp(interp),
-      m_note_selection(interp, "::brisvane::note_selection",
-                       with_row(&SecretClipboard::note_selection, this)),
-      m_mark_clipboard(interp, "::brisvane::mark_clipboard",
-                       with_row(&SecretClipboard::mark_clipboard, this)) {
+SecretClipboard::SecretClipboard(tcl::Interp& interp) : m_interp(interp), m_commands(interp) {
+    const tcl::Obj note =
+        m_commands.add("note_selection", with_row(&SecretClipboard::note_selection, this));
+    const tcl::Obj mark =
+        m_commands.add("mark_clipboard", with_row(&SecretClipboard::mark_clipboard, this));
     for (const char* event : {"<<Cut>>", "<<Copy>>"}) {
-        m_interp.call(
-            {"bind", BEFORE_CLASS_TAG, event, tcl::Obj::list({m_note_selection.name(), "%W"})});
-        m_interp.call(
-            {"bind", AFTER_CLASS_TAG, event, tcl::Obj::list({m_mark_clipboard.name(), "%W"})});
+        m_commands.bind(BEFORE_CLASS_TAG, event, tcl::Obj::list({note, "%W"}));
+        m_commands.bind(AFTER_CLASS_TAG, event, tcl::Obj::list({mark, "%W"}));
     }
 }
 

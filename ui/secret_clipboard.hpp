@@ -4,6 +4,7 @@
 // bindings still do the cutting and copying, and the entry still answers for its selection; this
 // only adds the type "x-kde-passwordManagerHint" with the value "secret" beside the text.
 
+#include "ui/commands.hpp"
 #include "ui/tcl.hpp"
 #include "ui/widget.hpp"
 
@@ -29,8 +30,7 @@ private:
 
     tcl::Interp& m_interp;
     bool m_row_has_selection = false;
-    tcl::Command m_note_selection;
-    tcl::Command m_mark_clipboard;
+    Commands m_commands;
 };
 
 }  // namespace ui

@@ -1,0 +1,28 @@
+// The program's commands and the bindings that name them, registered and taken away together.
+
+#include "ui/commands.hpp"
+
+namespace ui {
+
+Commands::Commands(tcl::Interp& interp) : m_interp(interp), m_commands(interp, "::brisvane::") {}
+
+Commands::~Commands() {
+    for (const auto& [tag, event] : m_bindings) {
+        // A window may be gone already, with its bindings; a class tag always exists.
+        try {
+            m_interp.call({"bind", tag, event, ""});
+        } catch (const tcl::Error&) {
+        }
+    }
+}
+
+tcl::Obj Commands::add(std::string_view name, tcl::Command::Callback callback) {
+    return m_commands.add(name, std::move(callback));
+}
+
+void Commands::bind(const tcl::Obj& tag, std::string_view event, const tcl::Obj& script) {
+    m_interp.call({"bind", tag, event, script});
+    m_bindings.emplace_back(tag, std::string(event));
+}
+
+}  // namespace ui
