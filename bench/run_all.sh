@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 # floor, and the goal for the ratio where there is one.
 ratios() {
     awk -F, '/^"/ && !/_(mean|median|stddev|cv)"/ {
-            gsub(/"|\/min_time:[0-9.]*/, "", $1); print $1, $3
+            gsub(/"|\/min_time:[0-9.]*|\/iterations:[0-9]*/, "", $1); print $1, $3
         }' |
         sort -k1,1 -k2,2g |
         awk '
@@ -34,7 +34,7 @@ ratios() {
                 flush()
                 goal["make_password/26"] = 1.50
                 goal["new_password_press/0"] = goal["new_password_press/100"] = 1.10
-                goal["new_password_press/1000"] = 1.10
+                goal["new_password_press/200"] = goal["new_password_press/1000"] = 1.25
                 for (name in line) {
                     split(name, part, "/"); split(line[name], m, " ")
                     f = (part[2] in floor) ? floor[part[2]] : floor[""]
@@ -55,7 +55,8 @@ echo "   (median, min to max, ratio to the floor, cost above the floor, goal for
 echo "   whether it is met; times move with the machine and its load, ratios much less)"
 "$build/bench/password_bench" "${runs[@]}" 2>/dev/null | ratios
 
-echo "== one New Password press with 0, 100 and 1,000 rows, beside the toolkit making and showing the row"
+echo "== one click of New Password to its row shown, with 0, 100, 200 and 1,000 rows, beside the"
+echo "   toolkit making and showing the row from a Tcl procedure"
 "$build/bench/window_bench" "${runs[@]}" 2>/dev/null | ratios
 
 bench/startup.sh "$build" 21

@@ -1,9 +1,11 @@
-// The cost of one New Password press, myButton followed by `update idletasks`, with 0, 100 and
-// 1,000 rows already in the window, against its floor: the toolkit alone making the same row
-// where the newest row is and scrolling the rows' view to it, in one Tcl procedure. The ratio
-// shows what the press adds: the slider, the password, the row's bind tags, and the calls that
-// build the row from C++. The first press of a page (one in 64) also makes the page; undoing a
-// press leaves it, so the figures are those of the other 63. Needs a display.
+// The cost of one press of New Password, from the click to the new row shown on the screen, with
+// 0, 100, 200 and 1,000 rows already in the window, against its floor: the toolkit alone making
+// the same row where the newest row is and scrolling the rows' view to it, in one Tcl procedure
+// run by a button of its own. Both are clicked the same way (the pointer's press and release on
+// the button, through Tk's own Button bindings) and both end with `update`, which lays the
+// window out, waits until the X server has handled every request (XSync) and handles the events
+// that come back, the new row's map among them. Each repetition starts a fresh window with the
+// rows and makes 20 presses, so "200 rows" is 200 to 219. Needs a display.
 
 #include <benchmark/benchmark.h>
 
@@ -16,11 +18,19 @@
 namespace {
 
 constexpr const char* PASSWORD = "[]{}()*/,.@$abcdefghijklmn";
+constexpr int PRESSES = 20;
 
-// Times `add_row` on a main window that holds state.range(0) rows before each press;
-// `remove_row` takes the row away again outside the timing.
-void time_press(benchmark::State& state, const std::function<void(ui::Exam&)>& add_row,
-                const std::function<void(ui::Exam&)>& remove_row) {
+// A press and release of the first mouse button over `button`, as a click delivers them.
+void click(tcl::Interp& interp, const std::string& button) {
+    interp.call({"event", "generate", button, "<Enter>"});
+    interp.call({"event", "generate", button, "<ButtonPress-1>", "-x", 5, "-y", 5});
+    interp.call({"event", "generate", button, "<ButtonRelease-1>", "-x", 5, "-y", 5});
+}
+
+// Times a click on the button that `prepare` returns, followed by `update`, on a main window
+// that holds state.range(0) rows made by New Password.
+void time_click(benchmark::State& state,
+                const std::function<std::string(tcl::Interp&, const ui::Exam&)>& prepare) {
     tcl::Interp interp = ui::start_toolkit();
     {
         ui::Exam exam(ui::Widget::root(interp));
@@ -28,34 +38,30 @@ void time_press(benchmark::State& state, const std::function<void(ui::Exam&)>& a
         for (int row = 0; row < state.range(0); ++row) {
             exam.myButton();
         }
+        const std::string button = prepare(interp, exam);
         interp.call({"update"});
         for (auto _ : state) {
-            add_row(exam);
-            interp.call({"update", "idletasks"});
-            state.PauseTiming();
-            remove_row(exam);
-            interp.call({"update", "idletasks"});
-            state.ResumeTiming();
+            click(interp, button);
+            interp.call({"update"});
         }
         state.counters["rows"] = static_cast<double>(state.range(0));
     }
     ui::close_main_window(interp);
 }
 
-// The toolkit's own way to add the row and show it: one Tcl procedure that creates, packs and
-// fills an entry with a fresh name where the newest row is, then grows the rows' view by a row
-// and scrolls it to the bottom, as a press must to show its row. The path and the text reach it
-// as arguments, never as script.
+// The toolkit's own way to add the row and show it, written as a Tcl script: a button whose
+// command creates, packs and fills an entry with a fresh name where the newest row is, then
+// grows the rows' view by a row and scrolls it to the bottom, as a press must to show its row.
+// The button stands beside New Password, unpacked, so that the window is the same.
 void floor_toolkit_row(benchmark::State& state) {
-    int rows = 0;
-    std::string entry;
-    time_press(
-        state,
-        [&](ui::Exam& exam) {
-            tcl::Interp& interp = exam.interp();
-            if (rows == 0) {
-                interp.call(
-                    {"proc", "bare_row", "path text view",
+    time_click(state, [](tcl::Interp& interp, const ui::Exam& exam) {
+        const int newest = exam.rows().count();
+        const std::string page =
+            newest == 0 ? exam.path()
+                        : interp.call({"winfo", "parent", exam.rows().path(newest)}).str();
+        const std::string view = newest == 0 ? "" : interp.call({"winfo", "parent", page}).str();
+        interp.call({"proc", "bare_row", "page view text",
+                     "set path $page.bare[incr ::bare_rows]\n"
                      "entry $path -width 26 -borderwidth 2\n"
                      "pack $path -padx 5 -pady 4\n"
                      "$path insert 0 $text\n"
@@ -64,33 +70,20 @@ void floor_toolkit_row(benchmark::State& state) {
                      "set width [$view cget -width]\n"
                      "$view configure -height $height -scrollregion [list 0 0 $width $height]\n"
                      "$view yview moveto 1.0"});
-            }
-            const int newest = exam.rows().count();
-            const std::string parent =
-                newest == 0 ? exam.path()
-                            : interp.call({"winfo", "parent", exam.rows().path(newest)}).str();
-            const std::string view =
-                newest == 0 ? "" : interp.call({"winfo", "parent", parent}).str();
-            entry = parent + ".bare" + std::to_string(++rows);
-            interp.call({"bare_row", entry, PASSWORD, view});
-        },
-        [&entry](ui::Exam& exam) {
-            exam.interp().call({"destroy", entry});
-            // Puts the view back to the rows it holds.
-            if (const int count = exam.rows().count()) {
-                exam.rows().remove_newest();
-                exam.myButton();
-            }
-        });
+        const std::string button = exam.path() + ".floor_button";
+        interp.call({"button", button, "-text", "New Password", "-width", 15, "-command",
+                     tcl::Obj::list({"bare_row", page, view, PASSWORD})});
+        interp.call({"place", button, "-in", exam.PasswordButton.path(), "-x", 0, "-y", 0});
+        return button;
+    });
 }
-BENCHMARK(floor_toolkit_row)->Arg(0)->Arg(100)->Arg(1000)->MinTime(0.1);
+BENCHMARK(floor_toolkit_row)->Arg(0)->Arg(100)->Arg(200)->Arg(1000)->Iterations(PRESSES);
 
 void new_password_press(benchmark::State& state) {
-    time_press(
-        state, [](ui::Exam& exam) { exam.myButton(); },
-        [](ui::Exam& exam) { exam.rows().remove_newest(); });
+    time_click(state,
+               [](tcl::Interp&, const ui::Exam& exam) { return exam.PasswordButton.path(); });
 }
-BENCHMARK(new_password_press)->Arg(0)->Arg(100)->Arg(1000)->MinTime(0.1);
+BENCHMARK(new_password_press)->Arg(0)->Arg(100)->Arg(200)->Arg(1000)->Iterations(PRESSES);
 
 }  // namespace
 

@@ -71,7 +71,7 @@ TEST_F(RowView, InAWindowMadeSmallerTheRowsScroll) {
     EXPECT_EQ(tk({"winfo", "ismapped", ".exam.rows.bar"}), "0") << "back at its own size";
 }
 
-TEST_F(RowView, PagesHoldSixtyFourRowsAndRowsCanBeTakenBack) {
+TEST_F(RowView, PagesHoldSixtyFourRows) {
     build();
     for (int press = 0; press < 65; ++press) {
         exam->myButton();
@@ -80,35 +80,30 @@ TEST_F(RowView, PagesHoldSixtyFourRowsAndRowsCanBeTakenBack) {
     EXPECT_EQ(tk({"winfo", "parent", all[63]}), ".exam.rows.view.p1");
     EXPECT_EQ(tk({"winfo", "parent", all[64]}), ".exam.rows.view.p2");
     EXPECT_TRUE(in_view(all[64]));
-    exam->rows().remove_newest();
-    EXPECT_EQ(tk({"winfo", "exists", all[64]}), "0");
-    EXPECT_EQ(tk({"winfo", "children", ".exam.rows.view.p2"}), "") << "the page stays, empty";
-    exam->rows().remove_newest();
-    EXPECT_EQ(exam->rows().count(), 63);
     EXPECT_EQ(std::stoi(tk({".exam.rows.view", "cget", "-height"})),
-              63 * (std::stoi(tk({"winfo", "reqheight", all[0]})) + 2 * 4));
-    exam->myButton();
-    exam->myButton();
-    EXPECT_EQ(tk({"winfo", "parent", rows().back()}), ".exam.rows.view.p2");
-    EXPECT_TRUE(in_view(rows().back()));
+              65 * (std::stoi(tk({"winfo", "reqheight", all[0]})) + 2 * 4));
 }
 
 // A row whose making fails, on a new page or on a page already there, leaves no window, no
-// page and no count behind: the next press makes that row.
+// page and no count behind: the next row takes its place.
 TEST_F(RowView, ARowThatCannotBeMadeLeavesNothingBehind) {
-    build();
+    const ui::Widget owner(ui::Widget::root(interp), "owner");
+    owner.create("ttk::frame", {});
+    owner.pack({});
+    ui::RowList made_rows(owner, ui::Widget::root(interp));
     const auto failing = [](const ui::Widget&) { throw std::runtime_error("cannot fill"); };
+    const auto filling = [](const ui::Widget& row) { row.insert_secret(0, "abcdefg"); };
     for (int made = 0; made < 2; ++made) {
-        EXPECT_THROW(exam->rows().add({"-width", 26}, {}, failing), std::runtime_error);
-        EXPECT_EQ(exam->rows().count(), made);
-        EXPECT_EQ(list({"winfo", "children", ".exam.rows.view"}).size(), made == 0 ? 0u : 1u);
-        press_new_password(7);
-        EXPECT_EQ(exam->rows().count(), made + 1);
-        EXPECT_TRUE(is_password(tk({rows().back(), "get"}), 7));
-        EXPECT_TRUE(in_view(rows().back()));
+        EXPECT_THROW(made_rows.add({"-width", 26}, {}, failing), std::runtime_error);
+        EXPECT_EQ(made_rows.count(), made);
+        EXPECT_EQ(list({"winfo", "children", ".owner.rows.view"}).size(), made == 0 ? 0u : 1u);
+        const ui::Widget row = made_rows.add({"-width", 26}, {}, filling);
+        EXPECT_EQ(row.path(), made_rows.path(made + 1));
+        EXPECT_EQ(made_rows.count(), made + 1);
+        EXPECT_EQ(tk({row.path(), "get"}), "abcdefg");
     }
-    EXPECT_EQ(list({"winfo", "children", ".exam.rows.view"}),
-              std::vector<std::string>{".exam.rows.view.p1"});
+    EXPECT_EQ(list({"winfo", "children", ".owner.rows.view"}),
+              std::vector<std::string>{".owner.rows.view.p1"});
 }
 
 TEST_F(RowView, RowsStayEditableEntriesOfTheMainWindow) {

@@ -46,7 +46,6 @@ public:
 
     bool exit_requested() const noexcept { return m_exit_requested; }
     const RowList& rows() const noexcept { return m_rows; }
-    RowList& rows() noexcept { return m_rows; }
 
     const Widget parent;
     const Widget Lbl1;

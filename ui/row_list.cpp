@@ -146,15 +146,6 @@ void RowList::measure(const Widget& row) {
     m_view.call({"coords", page_tag(1), m_middle, 0});
 }
 
-void RowList::remove_newest() {
-    if (m_count == 0) {
-        return;
-    }
-    m_interp.call({"destroy", path(m_count)});
-    m_kept = std::min(m_kept, --m_count);
-    fit_view();
-}
-
 // The view asks for the room of every row; the window's maximum size and the packer decide how
 // much of it it gets.
 void RowList::fit_view() {

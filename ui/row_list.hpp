@@ -38,10 +38,6 @@ public:
     Widget add(std::initializer_list<tcl::Obj> options, std::initializer_list<tcl::Obj> packing,
                const std::function<void(const Widget& row)>& fill);
 
-    // Destroys the newest row again; its page stays, empty, for the next. The benchmarks use it
-    // to undo a press.
-    void remove_newest();
-
     int count() const noexcept { return m_count; }
     // The path of row `number`, 1 being the oldest.
     std::string path(int number) const;
