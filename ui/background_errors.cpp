@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <string>
 
+#include "ui/commands.hpp"
+
 namespace ui {
 namespace {
 
-constexpr const char* HANDLER = "::brisvane::report_background_error";
+// The handler's name, in the program's namespace.
+std::string handler_name() {
+    return std::string(COMMAND_PREFIX) + "report_background_error";
+}
 
-// Called by Tcl as `HANDLER message options`. It keeps no state, so it needs no delete proc and
+// Called by Tcl as `handler message options`. It keeps no state, so it needs no delete proc and
 // lives as long as the interpreter.
 int report(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     const std::string line = background_error_line(objc > 1 ? Tcl_GetString(objv[1]) : "");
@@ -32,10 +37,11 @@ std::string background_error_line(std::string_view message) {
 }
 
 void report_background_errors(tcl::Interp& interp) {
-    if (Tcl_CreateObjCommand(interp.get(), HANDLER, report, nullptr, nullptr) == nullptr) {
+    const std::string name = handler_name();
+    if (Tcl_CreateObjCommand(interp.get(), name.c_str(), report, nullptr, nullptr) == nullptr) {
         throw tcl::Error("cannot create the background-error handler");
     }
-    interp.call({"interp", "bgerror", "", HANDLER});
+    interp.call({"interp", "bgerror", "", name});
 }
 
 }  // namespace ui

@@ -4,7 +4,8 @@
 
 namespace ui {
 
-Commands::Commands(tcl::Interp& interp) : m_interp(interp), m_commands(interp, "::brisvane::") {}
+Commands::Commands(tcl::Interp& interp)
+    : m_interp(interp), m_commands(interp, std::string(COMMAND_PREFIX)) {}
 
 Commands::~Commands() {
     for (const auto& [tag, event] : m_bindings) {

@@ -13,6 +13,9 @@
 
 namespace ui {
 
+// The namespace of every command of the program's own.
+constexpr std::string_view COMMAND_PREFIX = "::brisvane::";
+
 class Commands {
 public:
     explicit Commands(tcl::Interp& interp);
