@@ -73,7 +73,7 @@ start_brisvane() {
         wid=$(xdotool search --name "$MAIN_TITLE" 2>/dev/null | head -n 1)
         [ -n "$wid" ] || { kill -0 "$pid" 2>/dev/null || fail "$BRISVANE ended before its window showed: $(cat "$WORK/stderr")"; false; }
     }
-    poll "$WAIT" main_window_shown || fail "no window titled Brisvane $VERSION"
+    poll "$WAIT" main_window_shown || fail "no window titled Brisvane $VERSION: $(cat "$WORK/stderr")"
     # The title is set before the window is mapped; wait until it shows with its four widgets.
     poll "$WAIT" eval 'viewable "$wid" && [ "$(widget_count)" -ge 4 ]' ||
         fail "the main window did not show its widgets"
@@ -90,7 +90,7 @@ expect_exit() {
     poll "$WAIT" eval '! kill -0 "$pid" 2>/dev/null' || fail "the program did not end"
     local status=0
     wait "$pid" || status=$?
-    [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
+    [ "$status" -eq "$1" ] || fail "exit status $status, expected $1: $(cat "$WORK/stderr" 2>/dev/null)"
 }
 
 # children ID: the X children of window ID, one a line: "id width height x y", x and y on the

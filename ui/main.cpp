@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
+#include "ui/accessibility.hpp"
 #include "ui/exam.hpp"
 #include "ui/process_guard.hpp"
 #include "ui/toolkit.hpp"
@@ -20,6 +22,11 @@ int main() {
         tcl::Interp interp = ui::start_toolkit();
         {
             ui::Exam exam(ui::Widget::root(interp));
+            if (ui::accessibility_requested()) {
+                if (const std::string why = ui::start_accessibility(interp); !why.empty()) {
+                    std::fprintf(stderr, "brisvane: %s\n", why.c_str());
+                }
+            }
             ui::run_event_loop([&exam] { return exam.exit_requested(); });
         }
         ui::close_main_window(interp);

@@ -1,0 +1,148 @@
+#!/usr/bin/python3
+# A screen reader's view of the running program through AT-SPI, with pyatspi: reads the tree,
+# presses buttons through their "click" action, sets the slider through Value, and listens for
+# the events a reader announces. Keys go through xdotool, as a person's would. Prints what it
+# checked; exits 1 on the first thing that is not as it should be.
+# Usage: accessible_reader.py VERSION (run by e2e_accessible.sh, on its display and session bus)
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+VERSION = sys.argv[1]
+POOL = "abcdefghijklmnopqrstuvxyzABCDEFGHIJKLMNOPQRSTUVXYZ0123456789[]{}()*/,.@$"
+events = []
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(condition, what, seconds=10):
+    """Runs GLib's loop, which delivers events, until `condition()` holds."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while context.pending():
+            context.iteration(False)
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.02)
+    fail("timed out waiting for " + what)
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        child = desktop.getChildAtIndex(i)
+        if child is not None and child.name == "brisvane":
+            return child
+    return None
+
+
+def children(accessible):
+    return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+
+
+def describe(accessible):
+    return "%s %r" % (accessible.getRoleName(), accessible.name)
+
+
+def is_password(text, length):
+    return len(text) == length and len(set(text)) == length and all(c in POOL for c in text)
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "80", *names], check=True)
+
+
+def on_event(event):
+    events.append((event.type, describe(event.source) if event.source else "",
+                   describe(event.any_data) if hasattr(event.any_data, "getRoleName") else ""))
+
+
+for kind in ("object:children-changed", "object:state-changed:focused",
+             "object:text-changed", "object:property-change:accessible-value",
+             "window:activate", "focus:"):
+    pyatspi.Registry.registerEventListener(on_event, kind)
+
+app = wait_for(application, "the application brisvane on the bus")
+frames = children(app)
+if [describe(frame) for frame in frames] != ["frame 'Brisvane %s'" % VERSION]:
+    fail("frames: %s" % [describe(frame) for frame in frames])
+main = frames[0]
+instructions = ("1.Use Slider for the length of an Password.\n2. Click Password Button. \n"
+                "3. Higlight password with cursor\n4. Press CTRL-C or use right mouse-click")
+expected = ["label %r" % instructions, "slider 'Length'", "push button 'New Password'",
+            "push button 'Exit'"]
+if [describe(child) for child in children(main)] != expected:
+    fail("the main window reads %s" % [describe(child) for child in children(main)])
+label, slider, new_password, exit_button = children(main)
+value = slider.queryValue()
+if (value.currentValue, value.minimumValue, value.maximumValue, value.minimumIncrement) != \
+        (6, 6, 26, 1):
+    fail("slider: %s %s %s %s" % (value.currentValue, value.minimumValue, value.maximumValue,
+                                  value.minimumIncrement))
+print("the tree reads as the window shows it")
+
+events.clear()
+new_password.queryAction().doAction(0)
+wait_for(lambda: main.childCount == 5, "a row after the click action")
+row = children(main)[3]
+if describe(row) != "entry 'Password 1'":
+    fail("the new row reads %s" % describe(row))
+text = row.queryText().getText(0, -1)
+if not is_password(text, 6):
+    fail("the first row holds %r" % text)
+wait_for(lambda: any(e[0].startswith("object:children-changed:add") and e[2] == describe(row)
+                     for e in events), "children-changed for the new row")
+print("the click action adds a row, announced, holding a password of 6")
+
+value.currentValue = 12
+wait_for(lambda: value.currentValue == 12, "the slider at 12")
+new_password.queryAction().doAction(0)
+wait_for(lambda: main.childCount == 6, "a second row")
+second = children(main)[4]
+if describe(second) != "entry 'Password 2'" or not is_password(
+        second.queryText().getText(0, -1), 12):
+    fail("the second row reads %s %r" % (describe(second), second.queryText().getText(0, -1)))
+print("setting the slider through Value makes the next password 12 long")
+
+events.clear()
+keys("Tab", "Tab", "Tab", "Tab", "Tab")
+focused = lambda: {e[1] for e in events if e[0].startswith("object:state-changed:focused")}
+wait_for(lambda: {"slider 'Length'", "push button 'New Password'", "entry 'Password 2'",
+                  "entry 'Password 1'", "push button 'Exit'"} <= focused(),
+         "focus events round the window (heard: %s)" % sorted(focused()))
+print("Tab round the window brings focus events for the slider, the buttons and the rows")
+
+keys("shift+Tab")
+wait_for(lambda: row.getState().contains(pyatspi.STATE_FOCUSED), "the first row focused")
+events.clear()
+keys("End", "x")
+wait_for(lambda: any(e[0].startswith("object:text-changed:insert") and e[1] == describe(row)
+                     for e in events), "text-changed when typing into a row")
+if row.queryText().getText(0, -1) != text + "x":
+    fail("the row reads %r after typing" % row.queryText().getText(0, -1))
+print("typing into a row brings a text-changed event")
+
+keys("shift+F10", "Down", "Down", "Down", "Return")
+wait_for(lambda: app.childCount == 2, "an About window")
+about = children(app)[1]
+if describe(about) != "frame 'About Brisvane %s..'" % VERSION:
+    fail("the About window reads %s" % describe(about))
+about_children = [describe(child) for child in children(about)]
+about_text = "Brisvane %s\nBrisvane %s\nThe Brisvane developers\nhttps://brisvane.example.org/" % (
+    VERSION, VERSION)
+if about_children != ["label %r" % about_text, "push button 'Close Window'"]:
+    fail("the About window holds %s" % about_children)
+children(about)[1].queryAction().doAction(0)
+wait_for(lambda: app.childCount == 1, "the About window gone from the tree")
+print("an About window is a frame with its label and Close Window, and leaves when closed")
+
+exit_button.queryAction().doAction(0)
+print("Exit pressed through its action")

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The real program with a screen reader's view of it: on a private session bus with the
+# accessibility bus running (at-spi-bus-launcher), a reader written with pyatspi reads the tree,
+# works the buttons, the slider and the rows, hears the events, opens and closes an About window
+# and ends the program with Exit. With accessibility off (the bus says so, NO_AT_BRIDGE=1, or no
+# session bus), no library of ATK, AT-SPI or GLib is in the process.
+# Usage: e2e_accessible.sh BRISVANE (on a display; it starts its own session bus)
+set -euo pipefail
+source "$(dirname "$0")/e2e-lib.sh"
+if [ -z "${BRISVANE_SESSION_BUS:-}" ]; then
+    # Once more, inside a session bus of its own.
+    BRISVANE_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
+begin_e2e "BRISVANE" "$@"
+BRISVANE=$(realpath "$BRISVANE")
+reader=$(dirname "$0")/accessible_reader.py
+
+# accessibility_libraries: the libraries of ATK, AT-SPI and GLib in the running program.
+accessibility_libraries() { grep -oE 'lib(atk|atspi|atk-bridge|glib|gobject|gio)[^/ ]*\.so[^ ]*' "/proc/$pid/maps" | sort -u; }
+
+# launch_accessibility_bus ON: starts the accessibility bus, which says on (1) or off (0); sets
+# $launcher.
+launch_accessibility_bus() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y="$1" >"$WORK/launcher.log" 2>&1 &
+    launcher=$!
+    poll "$WAIT" eval 'dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.ListNames | grep -q org.a11y.Bus' ||
+        fail "the accessibility bus did not start: $(cat "$WORK/launcher.log")"
+}
+stop_accessibility_bus() { kill "$launcher" 2>/dev/null || true; wait "$launcher" 2>/dev/null || true; }
+
+start_window_manager
+
+echo "with accessibility off, nothing of it is loaded"
+launch_accessibility_bus 0
+start_brisvane
+[ -z "$(accessibility_libraries)" ] || fail "the bus says off, yet loaded: $(accessibility_libraries)"
+click $(center "$(widget_count)")
+ends_cleanly
+stop_accessibility_bus
+launch_accessibility_bus 1
+NO_AT_BRIDGE=1 start_brisvane
+[ -z "$(accessibility_libraries)" ] || fail "NO_AT_BRIDGE=1, yet loaded: $(accessibility_libraries)"
+click $(center "$(widget_count)")
+ends_cleanly
+(unset DBUS_SESSION_BUS_ADDRESS; start_brisvane
+[ -z "$(accessibility_libraries)" ] || fail "no session bus, yet loaded: $(accessibility_libraries)"
+click $(center "$(widget_count)")
+ends_cleanly)
+
+echo "with accessibility on, a reader reads and works the program from start to Exit"
+start_brisvane
+[ -n "$(accessibility_libraries)" ] || fail "accessibility is on, but its libraries are not loaded"
+/usr/bin/python3 "$reader" "$VERSION" || fail "the reader found the above"
+ends_cleanly
+stop_accessibility_bus
+echo "all passed"

@@ -1,0 +1,842 @@
+// The accessibility module, loaded only when the desktop asks for accessibility: it runs GLib's
+// main context inside Tcl's event loop, gives ATK the program's windows as accessible objects,
+// and starts atk-bridge, which puts them on the AT-SPI bus for screen readers.
+
+#include <atk-bridge.h>
+#include <atk/atk.h>
+#include <poll.h>
+#include <tcl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/accessible/bridge.h"
+
+namespace {
+
+Tcl_Interp* the_interp = nullptr;
+
+// ---- Tcl calls, from words, never from script text ----
+
+// Runs the command whose words are `words` and returns its result, or nothing when it fails.
+std::string call(std::initializer_list<std::string> words, bool* ok = nullptr) {
+    std::vector<Tcl_Obj*> objv;
+    for (const std::string& word : words) {
+        Tcl_Obj* obj = Tcl_NewStringObj(word.data(), static_cast<int>(word.size()));
+        Tcl_IncrRefCount(obj);
+        objv.push_back(obj);
+    }
+    const int code =
+        Tcl_EvalObjv(the_interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* obj : objv) {
+        Tcl_DecrRefCount(obj);
+    }
+    if (ok != nullptr) {
+        *ok = code == TCL_OK;
+    }
+    std::string result = code == TCL_OK ? Tcl_GetStringResult(the_interp) : "";
+    Tcl_ResetResult(the_interp);
+    return result;
+}
+
+std::vector<std::string> split_list(const std::string& list) {
+    std::vector<std::string> items;
+    Tcl_Obj* obj = Tcl_NewStringObj(list.data(), static_cast<int>(list.size()));
+    Tcl_IncrRefCount(obj);
+    int count = 0;
+    Tcl_Obj** elements = nullptr;
+    if (Tcl_ListObjGetElements(nullptr, obj, &count, &elements) == TCL_OK) {
+        for (int i = 0; i < count; ++i) {
+            items.emplace_back(Tcl_GetString(elements[i]));
+        }
+    }
+    Tcl_DecrRefCount(obj);
+    return items;
+}
+
+bool exists(const std::string& path) {
+    return call({"winfo", "exists", path}) == "1";
+}
+
+int number(const std::string& text) {
+    return std::atoi(text.c_str());
+}
+
+// ---- What each window is to a screen reader ----
+
+enum class Kind { Application, Frame, Label, Slider, Button, Entry, Other };
+
+Kind kind_of(const std::string& path) {
+    const std::string cls = call({"winfo", "class", path});
+    if (path == "." || cls == "Brisvane") {
+        return Kind::Frame;
+    }
+    if (cls == "TLabel" || cls == "Label") {
+        return Kind::Label;
+    }
+    if (cls == "Scale") {
+        return Kind::Slider;
+    }
+    if (cls == "Button") {
+        return Kind::Button;
+    }
+    if (cls == "Entry") {
+        return Kind::Entry;
+    }
+    return Kind::Other;
+}
+
+// The toplevel windows of the program: the main window and its About windows.
+std::vector<std::string> toplevels() {
+    std::vector<std::string> found = {"."};
+    for (const std::string& child : split_list(call({"winfo", "children", ".exam"}))) {
+        if (call({"winfo", "class", child}) == "Brisvane") {
+            found.push_back(child);
+        }
+    }
+    return found;
+}
+
+// The widgets a reader meets in `path`, in reading order: containers (frames, the rows' view
+// and its pages) are looked through, other toplevels and menus are not part of it. Siblings are
+// read top to bottom where they are all shown, else in the order they were made (the rows'
+// pages, which the view maps only while in view).
+void collect(const std::string& path, std::vector<std::string>& found) {
+    std::vector<std::string> children = split_list(call({"winfo", "children", path}));
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [](const std::string& child) {
+                                      const std::string cls = call({"winfo", "class", child});
+                                      return cls == "Brisvane" || cls == "Menu" ||
+                                             cls == "Toplevel" || cls == "Scrollbar";
+                                  }),
+                   children.end());
+    const bool all_mapped = std::all_of(children.begin(), children.end(), [](const auto& child) {
+        return call({"winfo", "ismapped", child}) == "1";
+    });
+    if (all_mapped) {
+        std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
+            return number(call({"winfo", "y", a})) < number(call({"winfo", "y", b}));
+        });
+    }
+    for (const std::string& child : children) {
+        if (kind_of(child) == Kind::Other) {
+            collect(child, found);
+        } else {
+            found.push_back(child);
+        }
+    }
+}
+
+std::vector<std::string> children_of(const std::string& path, Kind kind) {
+    if (kind == Kind::Application) {
+        return toplevels();
+    }
+    std::vector<std::string> found;
+    if (kind == Kind::Frame) {
+        collect(path, found);
+    }
+    return found;
+}
+
+// A row's number, from its path "....rowN", for its name "Password N".
+std::string row_name(const std::string& path) {
+    const auto at = path.rfind(".row");
+    return at == std::string::npos ? "Password" : "Password " + path.substr(at + 4);
+}
+
+std::string name_of(const std::string& path, Kind kind) {
+    switch (kind) {
+        case Kind::Application:
+            return "brisvane";
+        case Kind::Frame:
+            return call({"wm", "title", path});
+        case Kind::Label:
+        case Kind::Button:
+            return call({path, "cget", "-text"});
+        case Kind::Slider:
+            return "Length";
+        case Kind::Entry:
+            return row_name(path);
+        case Kind::Other:
+            break;
+    }
+    return "";
+}
+
+AtkRole role_of(Kind kind) {
+    switch (kind) {
+        case Kind::Application:
+            return ATK_ROLE_APPLICATION;
+        case Kind::Frame:
+            return ATK_ROLE_FRAME;
+        case Kind::Label:
+            return ATK_ROLE_LABEL;
+        case Kind::Slider:
+            return ATK_ROLE_SLIDER;
+        case Kind::Button:
+            return ATK_ROLE_PUSH_BUTTON;
+        case Kind::Entry:
+            return ATK_ROLE_ENTRY;
+        case Kind::Other:
+            break;
+    }
+    return ATK_ROLE_UNKNOWN;
+}
+
+// A request of the reader's, run from Tcl's idle queue rather than inside the D-Bus call, and
+// refused while another window holds a grab (a message box waiting for its answer).
+bool blocked_by_grab(const std::string& path) {
+    const std::string grab = call({"grab", "current"});
+    return !grab.empty() && call({"winfo", "toplevel", path}) != call({"winfo", "toplevel", grab});
+}
+
+void run_request(ClientData data) {
+    const std::unique_ptr<std::vector<std::string>> request(
+        static_cast<std::vector<std::string>*>(data));
+    if (!exists(request->at(0)) || blocked_by_grab(request->at(0))) {
+        return;
+    }
+    std::vector<Tcl_Obj*> objv;
+    for (const std::string& word : *request) {
+        Tcl_Obj* obj = Tcl_NewStringObj(word.data(), static_cast<int>(word.size()));
+        Tcl_IncrRefCount(obj);
+        objv.push_back(obj);
+    }
+    if (Tcl_EvalObjv(the_interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL) !=
+        TCL_OK) {
+        Tcl_BackgroundException(the_interp, TCL_ERROR);
+    }
+    for (Tcl_Obj* obj : objv) {
+        Tcl_DecrRefCount(obj);
+    }
+}
+
+// The request's words are owned by the idle handler from here on.
+void run_when_idle(std::vector<std::string> words) {
+    auto request = std::make_unique<std::vector<std::string>>(std::move(words));
+    Tcl_DoWhenIdle(run_request, request.release());
+}
+
+}  // namespace
+
+// ---- The accessible objects: one GObject type a role, each with only its own interfaces ----
+
+extern "C" {
+
+struct BrisvaneAccessible {
+    AtkObject parent;
+    char* path;
+    int kind;
+};
+struct BrisvaneAccessibleClass {
+    AtkObjectClass parent_class;
+};
+
+GType brisvane_accessible_get_type();
+GType brisvane_frame_get_type();
+GType brisvane_slider_get_type();
+GType brisvane_button_get_type();
+GType brisvane_entry_get_type();
+
+}  // extern "C"
+
+namespace {
+
+std::map<std::string, AtkObject*> objects;  // every object made, by path; the map holds a ref
+std::map<std::string, std::string> texts;   // each row's text as a reader last heard it
+AtkObject* application = nullptr;
+AtkObject* active_frame = nullptr;
+
+BrisvaneAccessible* self(gpointer object) {
+    return reinterpret_cast<BrisvaneAccessible*>(object);
+}
+std::string path_of(gpointer object) {
+    return self(object)->path != nullptr ? self(object)->path : "";
+}
+Kind kind_of_object(gpointer object) {
+    return static_cast<Kind>(self(object)->kind);
+}
+
+AtkObject* object_for(const std::string& path, Kind kind);
+
+}  // namespace
+
+extern "C" {
+
+static void brisvane_accessible_init(BrisvaneAccessible*) {}
+
+static void accessible_finalize(GObject* object) {
+    g_free(self(object)->path);
+    // AtkObject's own, whatever subtype this is.
+    G_OBJECT_CLASS(g_type_class_peek(ATK_TYPE_OBJECT))->finalize(object);
+}
+
+static const gchar* accessible_get_name(AtkObject* object) {
+    const std::string name = name_of(path_of(object), kind_of_object(object));
+    g_free(object->name);
+    object->name = g_strdup(name.c_str());
+    return object->name;
+}
+
+static AtkRole accessible_get_role(AtkObject* object) {
+    return role_of(kind_of_object(object));
+}
+
+static gint accessible_get_n_children(AtkObject* object) {
+    return static_cast<gint>(children_of(path_of(object), kind_of_object(object)).size());
+}
+
+static AtkObject* accessible_ref_child(AtkObject* object, gint index) {
+    const auto children = children_of(path_of(object), kind_of_object(object));
+    if (index < 0 || index >= static_cast<gint>(children.size())) {
+        return nullptr;
+    }
+    const std::string& child = children[static_cast<std::size_t>(index)];
+    const Kind kind = kind_of_object(object) == Kind::Application ? Kind::Frame : kind_of(child);
+    return ATK_OBJECT(g_object_ref(object_for(child, kind)));
+}
+
+static AtkObject* accessible_get_parent(AtkObject* object) {
+    const Kind kind = kind_of_object(object);
+    if (kind == Kind::Application) {
+        return nullptr;
+    }
+    if (kind == Kind::Frame) {
+        return application;
+    }
+    const std::string top = call({"winfo", "toplevel", path_of(object)});
+    return object_for(top, Kind::Frame);
+}
+
+static gint accessible_get_index_in_parent(AtkObject* object) {
+    AtkObject* parent = accessible_get_parent(object);
+    if (parent == nullptr) {
+        return -1;
+    }
+    const auto siblings = children_of(path_of(parent), kind_of_object(parent));
+    const auto at = std::find(siblings.begin(), siblings.end(), path_of(object));
+    return at == siblings.end() ? -1 : static_cast<gint>(at - siblings.begin());
+}
+
+static AtkStateSet* accessible_ref_state_set(AtkObject* object) {
+    AtkStateSet* states = atk_state_set_new();
+    const std::string path = path_of(object);
+    const Kind kind = kind_of_object(object);
+    if (kind == Kind::Application || !exists(path)) {
+        return states;
+    }
+    atk_state_set_add_state(states, ATK_STATE_ENABLED);
+    atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
+    if (call({"winfo", "viewable", path}) == "1") {
+        atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+        atk_state_set_add_state(states, ATK_STATE_SHOWING);
+    }
+    if (kind == Kind::Frame) {
+        if (call({"focus"}) != "" && call({"winfo", "toplevel", call({"focus"})}) == path) {
+            atk_state_set_add_state(states, ATK_STATE_ACTIVE);
+        }
+        return states;
+    }
+    if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry) {
+        atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+        if (call({"focus"}) == path) {
+            atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+        }
+    }
+    if (kind == Kind::Slider) {
+        atk_state_set_add_state(states, ATK_STATE_HORIZONTAL);
+    }
+    if (kind == Kind::Entry) {
+        atk_state_set_add_state(states, ATK_STATE_EDITABLE);
+        atk_state_set_add_state(states, ATK_STATE_SINGLE_LINE);
+    }
+    return states;
+}
+
+static void brisvane_accessible_class_init(BrisvaneAccessibleClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = accessible_finalize;
+    AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+    atk->get_name = accessible_get_name;
+    atk->get_role = accessible_get_role;
+    atk->get_n_children = accessible_get_n_children;
+    atk->ref_child = accessible_ref_child;
+    atk->get_parent = accessible_get_parent;
+    atk->get_index_in_parent = accessible_get_index_in_parent;
+    atk->ref_state_set = accessible_ref_state_set;
+}
+
+// Where the widget is on the screen, from Tk.
+static void component_get_extents(AtkComponent* component, gint* x, gint* y, gint* width,
+                                  gint* height, AtkCoordType) {
+    const std::string path = path_of(component);
+    *x = *y = *width = *height = 0;
+    if (kind_of_object(component) == Kind::Application || !exists(path)) {
+        return;
+    }
+    *x = number(call({"winfo", "rootx", path}));
+    *y = number(call({"winfo", "rooty", path}));
+    *width = number(call({"winfo", "width", path}));
+    *height = number(call({"winfo", "height", path}));
+}
+
+static gboolean component_grab_focus(AtkComponent* component) {
+    const std::string path = path_of(component);
+    if (kind_of_object(component) == Kind::Application || !exists(path)) {
+        return FALSE;
+    }
+    run_when_idle({"focus", path});
+    return TRUE;
+}
+
+static void component_init(AtkComponentIface* iface) {
+    iface->get_extents = component_get_extents;
+    iface->grab_focus = component_grab_focus;
+}
+
+G_DEFINE_TYPE_WITH_CODE(BrisvaneAccessible, brisvane_accessible, ATK_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, component_init))
+
+// A window of the program: a frame, whose window signals say when it is activated.
+static void window_init(AtkWindowIface*) {}
+typedef BrisvaneAccessible BrisvaneFrame;
+typedef BrisvaneAccessibleClass BrisvaneFrameClass;
+static void brisvane_frame_init(BrisvaneFrame*) {}
+static void brisvane_frame_class_init(BrisvaneFrameClass*) {}
+G_DEFINE_TYPE_WITH_CODE(BrisvaneFrame, brisvane_frame, brisvane_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, window_init))
+
+// The slider: its value, range and step; setting the value moves it.
+static void value_get_current(AtkValue* value, GValue* out) {
+    g_value_init(out, G_TYPE_DOUBLE);
+    g_value_set_double(out, g_strtod(call({path_of(value), "get"}).c_str(), nullptr));
+}
+static void value_get_minimum(AtkValue* value, GValue* out) {
+    g_value_init(out, G_TYPE_DOUBLE);
+    g_value_set_double(out, g_strtod(call({path_of(value), "cget", "-from"}).c_str(), nullptr));
+}
+static void value_get_maximum(AtkValue* value, GValue* out) {
+    g_value_init(out, G_TYPE_DOUBLE);
+    g_value_set_double(out, g_strtod(call({path_of(value), "cget", "-to"}).c_str(), nullptr));
+}
+static void value_get_increment(AtkValue* value, GValue* out) {
+    g_value_init(out, G_TYPE_DOUBLE);
+    g_value_set_double(out,
+                       g_strtod(call({path_of(value), "cget", "-resolution"}).c_str(), nullptr));
+}
+static gboolean value_set_current(AtkValue* value, const GValue* in) {
+    if (!G_VALUE_HOLDS_DOUBLE(in)) {
+        return FALSE;
+    }
+    run_when_idle({path_of(value), "set", std::to_string(g_value_get_double(in))});
+    return TRUE;
+}
+static void value_get_value_and_text(AtkValue* value, gdouble* current, gchar** text) {
+    const std::string shown = call({path_of(value), "get"});
+    *current = g_strtod(shown.c_str(), nullptr);
+    if (text != nullptr) {
+        *text = g_strdup(shown.c_str());
+    }
+}
+static AtkRange* value_get_range(AtkValue* value) {
+    const std::string path = path_of(value);
+    return atk_range_new(g_strtod(call({path, "cget", "-from"}).c_str(), nullptr),
+                         g_strtod(call({path, "cget", "-to"}).c_str(), nullptr), nullptr);
+}
+static gdouble value_get_step(AtkValue* value) {
+    return g_strtod(call({path_of(value), "cget", "-resolution"}).c_str(), nullptr);
+}
+static void value_set_value(AtkValue* value, gdouble new_value) {
+    run_when_idle({path_of(value), "set", std::to_string(new_value)});
+}
+static void value_init(AtkValueIface* iface) {
+    iface->get_current_value = value_get_current;
+    iface->get_maximum_value = value_get_maximum;
+    iface->get_minimum_value = value_get_minimum;
+    iface->get_minimum_increment = value_get_increment;
+    iface->set_current_value = value_set_current;
+    iface->get_value_and_text = value_get_value_and_text;
+    iface->get_range = value_get_range;
+    iface->get_increment = value_get_step;
+    iface->set_value = value_set_value;
+}
+typedef BrisvaneAccessible BrisvaneSlider;
+typedef BrisvaneAccessibleClass BrisvaneSliderClass;
+static void brisvane_slider_init(BrisvaneSlider*) {}
+static void brisvane_slider_class_init(BrisvaneSliderClass*) {}
+G_DEFINE_TYPE_WITH_CODE(BrisvaneSlider, brisvane_slider, brisvane_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, value_init))
+
+// A push button: one action, "click", which does what a click does.
+static gint action_get_n_actions(AtkAction*) {
+    return 1;
+}
+static const gchar* action_get_name(AtkAction*, gint index) {
+    return index == 0 ? "click" : nullptr;
+}
+static gboolean action_do_action(AtkAction* action, gint index) {
+    if (index != 0) {
+        return FALSE;
+    }
+    run_when_idle({path_of(action), "invoke"});
+    return TRUE;
+}
+static void action_init(AtkActionIface* iface) {
+    iface->get_n_actions = action_get_n_actions;
+    iface->get_name = action_get_name;
+    iface->do_action = action_do_action;
+}
+typedef BrisvaneAccessible BrisvaneButton;
+typedef BrisvaneAccessibleClass BrisvaneButtonClass;
+static void brisvane_button_init(BrisvaneButton*) {}
+static void brisvane_button_class_init(BrisvaneButtonClass*) {}
+G_DEFINE_TYPE_WITH_CODE(BrisvaneButton, brisvane_button, brisvane_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, action_init))
+
+// An entry: its text, caret and selection, and one run of attributes over the whole text.
+static std::string entry_text(AtkText* text) {
+    return call({path_of(text), "get"});
+}
+static gchar* text_get_text(AtkText* text, gint start, gint end) {
+    const std::string all = entry_text(text);
+    const glong length = g_utf8_strlen(all.c_str(), -1);
+    if (end < 0 || end > length) {
+        end = static_cast<gint>(length);
+    }
+    start = std::clamp<gint>(start, 0, end);
+    return g_utf8_substring(all.c_str(), start, end);
+}
+static gint text_get_character_count(AtkText* text) {
+    return static_cast<gint>(g_utf8_strlen(entry_text(text).c_str(), -1));
+}
+static gint text_get_caret_offset(AtkText* text) {
+    return number(call({path_of(text), "index", "insert"}));
+}
+static gunichar text_get_character_at_offset(AtkText* text, gint offset) {
+    const std::string all = entry_text(text);
+    if (offset < 0 || offset >= g_utf8_strlen(all.c_str(), -1)) {
+        return 0;
+    }
+    return g_utf8_get_char(g_utf8_offset_to_pointer(all.c_str(), offset));
+}
+static gint text_get_n_selections(AtkText* text) {
+    return call({path_of(text), "selection", "present"}) == "1" ? 1 : 0;
+}
+static gchar* text_get_selection(AtkText* text, gint index, gint* start, gint* end) {
+    if (index != 0 || text_get_n_selections(text) == 0) {
+        *start = *end = 0;
+        return nullptr;
+    }
+    *start = number(call({path_of(text), "index", "sel.first"}));
+    *end = number(call({path_of(text), "index", "sel.last"}));
+    return text_get_text(text, *start, *end);
+}
+static gboolean text_set_caret_offset(AtkText* text, gint offset) {
+    run_when_idle({path_of(text), "icursor", std::to_string(offset)});
+    return TRUE;
+}
+static gboolean text_set_selection(AtkText* text, gint index, gint start, gint end) {
+    if (index != 0) {
+        return FALSE;
+    }
+    run_when_idle(
+        {path_of(text), "selection", "range", std::to_string(start), std::to_string(end)});
+    return TRUE;
+}
+static gboolean text_add_selection(AtkText* text, gint start, gint end) {
+    return text_set_selection(text, 0, start, end);
+}
+static gboolean text_remove_selection(AtkText* text, gint index) {
+    if (index != 0) {
+        return FALSE;
+    }
+    run_when_idle({path_of(text), "selection", "clear"});
+    return TRUE;
+}
+static AtkAttributeSet* text_get_run_attributes(AtkText* text, gint, gint* start, gint* end) {
+    *start = 0;
+    *end = text_get_character_count(text);
+    auto* attribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+    attribute->name = g_strdup(atk_text_attribute_get_name(ATK_TEXT_ATTR_EDITABLE));
+    attribute->value = g_strdup("true");
+    return g_slist_prepend(nullptr, attribute);
+}
+static void text_init(AtkTextIface* iface) {
+    iface->get_text = text_get_text;
+    iface->get_character_count = text_get_character_count;
+    iface->get_caret_offset = text_get_caret_offset;
+    iface->get_character_at_offset = text_get_character_at_offset;
+    iface->get_n_selections = text_get_n_selections;
+    iface->get_selection = text_get_selection;
+    iface->set_caret_offset = text_set_caret_offset;
+    iface->set_selection = text_set_selection;
+    iface->add_selection = text_add_selection;
+    iface->remove_selection = text_remove_selection;
+    iface->get_run_attributes = text_get_run_attributes;
+}
+typedef BrisvaneAccessible BrisvaneEntry;
+typedef BrisvaneAccessibleClass BrisvaneEntryClass;
+static void brisvane_entry_init(BrisvaneEntry*) {}
+static void brisvane_entry_class_init(BrisvaneEntryClass*) {}
+G_DEFINE_TYPE_WITH_CODE(BrisvaneEntry, brisvane_entry, brisvane_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, text_init))
+
+}  // extern "C"
+
+namespace {
+
+AtkObject* object_for(const std::string& path, Kind kind) {
+    const std::string key = kind == Kind::Application ? "" : path;
+    if (const auto found = objects.find(key); found != objects.end()) {
+        return found->second;
+    }
+    const GType type = kind == Kind::Slider   ? brisvane_slider_get_type()
+                       : kind == Kind::Button ? brisvane_button_get_type()
+                       : kind == Kind::Entry  ? brisvane_entry_get_type()
+                       : kind == Kind::Frame  ? brisvane_frame_get_type()
+                                              : brisvane_accessible_get_type();
+    auto* object = static_cast<BrisvaneAccessible*>(g_object_new(type, nullptr));
+    object->path = g_strdup(path.c_str());
+    object->kind = static_cast<int>(kind);
+    atk_object_initialize(ATK_OBJECT(object), nullptr);
+    objects[key] = ATK_OBJECT(object);
+    return ATK_OBJECT(object);
+}
+
+// ---- Events, from Tk's own bindings ----
+
+// Called from Tcl as `... event path`: a widget took the focus, a row or a window was mapped,
+// a window is going.
+int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
+    if (objc != 3) {
+        return TCL_OK;
+    }
+    const std::string event = Tcl_GetString(objv[1]);
+    const std::string path = Tcl_GetString(objv[2]);
+    if (event == "focus") {
+        const Kind kind = kind_of(path);
+        if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry) {
+            AtkObject* object = object_for(path, kind);
+            atk_object_notify_state_change(object, ATK_STATE_FOCUSED, TRUE);
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            atk_focus_tracker_notify(object);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+        }
+        // The window the focus is in is the active one; a reader hears when that changes.
+        AtkObject* frame = object_for(call({"winfo", "toplevel", path}), Kind::Frame);
+        if (frame != active_frame) {
+            if (active_frame != nullptr) {
+                g_signal_emit_by_name(active_frame, "deactivate");
+            }
+            active_frame = frame;
+            g_signal_emit_by_name(frame, "activate");
+        }
+    } else if (event == "key") {
+        // When a key is let go, after the bindings of its press: what it changed in a row or on the
+        // slider.
+        const Kind kind = kind_of(path);
+        if (kind == Kind::Entry) {
+            AtkObject* object = object_for(path, kind);
+            const std::string now = call({path, "get"});
+            std::string& before = texts[path];
+            if (now != before) {
+                const glong old_length = g_utf8_strlen(before.c_str(), -1);
+                const glong new_length = g_utf8_strlen(now.c_str(), -1);
+                glong prefix = 0;
+                while (prefix < old_length && prefix < new_length &&
+                       g_utf8_get_char(g_utf8_offset_to_pointer(before.c_str(), prefix)) ==
+                           g_utf8_get_char(g_utf8_offset_to_pointer(now.c_str(), prefix))) {
+                    ++prefix;
+                }
+                glong suffix = 0;
+                while (suffix < old_length - prefix && suffix < new_length - prefix &&
+                       g_utf8_get_char(
+                           g_utf8_offset_to_pointer(before.c_str(), old_length - 1 - suffix)) ==
+                           g_utf8_get_char(
+                               g_utf8_offset_to_pointer(now.c_str(), new_length - 1 - suffix))) {
+                    ++suffix;
+                }
+                if (old_length - prefix - suffix > 0) {
+                    g_signal_emit_by_name(object, "text-changed::delete", (gint)prefix,
+                                          (gint)(old_length - prefix - suffix));
+                }
+                if (new_length - prefix - suffix > 0) {
+                    g_signal_emit_by_name(object, "text-changed::insert", (gint)prefix,
+                                          (gint)(new_length - prefix - suffix));
+                }
+                before = now;
+            }
+            g_signal_emit_by_name(object, "text-caret-moved",
+                                  number(call({path, "index", "insert"})));
+        } else if (kind == Kind::Slider) {
+            g_object_notify(G_OBJECT(object_for(path, kind)), "accessible-value");
+        }
+    } else if (event == "row") {
+        texts[path] = call({path, "get"});
+        AtkObject* frame = object_for(".", Kind::Frame);
+        AtkObject* row = object_for(path, Kind::Entry);
+        g_signal_emit_by_name(frame, "children-changed::add", atk_object_get_index_in_parent(row),
+                              row);
+    } else if (event == "window") {
+        AtkObject* frame = object_for(path, Kind::Frame);
+        g_signal_emit_by_name(application, "children-changed::add",
+                              atk_object_get_index_in_parent(frame), frame);
+    } else if (event == "gone") {
+        const auto found = objects.find(path);
+        if (found != objects.end()) {
+            if (found->second == active_frame) {
+                active_frame = nullptr;
+            }
+            if (kind_of_object(found->second) == Kind::Frame) {
+                g_signal_emit_by_name(application, "children-changed::remove", -1, found->second);
+            }
+            atk_object_notify_state_change(found->second, ATK_STATE_DEFUNCT, TRUE);
+            g_object_unref(found->second);
+            objects.erase(found);
+            texts.erase(path);
+        }
+    }
+    return TCL_OK;
+}
+
+// ---- GLib's main context, run inside Tcl's event loop ----
+
+struct Loop {
+    GMainContext* context = nullptr;
+    std::vector<GPollFD> fds;
+    std::map<int, int> watched;  // descriptor to the Tcl conditions watched for it
+    gint priority = 0;
+    gint count = 0;
+    bool prepared = false;
+    bool dispatching = false;
+} loop;
+
+void wake(ClientData, int) {}
+
+// Before Tcl waits: GLib says which descriptors to watch and how long it may wait; Tcl watches
+// them, and wakes up in time.
+void setup(ClientData, int flags) {
+    if ((flags & TCL_FILE_EVENTS) == 0 || loop.dispatching || loop.prepared ||
+        !g_main_context_acquire(loop.context)) {
+        return;
+    }
+    if (g_main_context_prepare(loop.context, &loop.priority)) {
+        Tcl_Time now = {0, 0};
+        Tcl_SetMaxBlockTime(&now);
+    }
+    gint timeout = -1;
+    loop.count = g_main_context_query(loop.context, loop.priority, &timeout, loop.fds.data(),
+                                      static_cast<gint>(loop.fds.size()));
+    if (loop.count > static_cast<gint>(loop.fds.size())) {
+        loop.fds.resize(static_cast<std::size_t>(loop.count));
+        loop.count = g_main_context_query(loop.context, loop.priority, &timeout, loop.fds.data(),
+                                          static_cast<gint>(loop.fds.size()));
+    }
+    // Each descriptor with the conditions GLib waits for: a socket is nearly always writable,
+    // so watching for that unasked would keep Tcl from ever waiting, or reaching its idle work.
+    std::map<int, int> wanted;
+    for (gint i = 0; i < loop.count; ++i) {
+        const GPollFD& fd = loop.fds[static_cast<std::size_t>(i)];
+        int& mask = wanted[fd.fd];
+        mask |= ((fd.events & G_IO_IN) != 0 ? TCL_READABLE : 0) |
+                ((fd.events & G_IO_OUT) != 0 ? TCL_WRITABLE : 0) |
+                ((fd.events & (G_IO_PRI | G_IO_ERR | G_IO_HUP)) != 0 ? TCL_EXCEPTION : 0);
+    }
+    for (const auto& [fd, mask] : loop.watched) {
+        if (wanted.count(fd) == 0) {
+            Tcl_DeleteFileHandler(fd);
+        }
+    }
+    for (const auto& [fd, mask] : wanted) {
+        const auto watched = loop.watched.find(fd);
+        if (watched == loop.watched.end() || watched->second != mask) {
+            Tcl_CreateFileHandler(fd, mask, wake, nullptr);
+        }
+    }
+    loop.watched = wanted;
+    if (timeout >= 0) {
+        Tcl_Time wait = {timeout / 1000, (timeout % 1000) * 1000};
+        Tcl_SetMaxBlockTime(&wait);
+    }
+    loop.prepared = true;
+}
+
+// After Tcl has waited: what is ready is dispatched, never from inside a dispatch.
+void check(ClientData, int) {
+    if (!loop.prepared) {
+        return;
+    }
+    loop.prepared = false;
+    std::vector<pollfd> polled;
+    for (gint i = 0; i < loop.count; ++i) {
+        const GPollFD& fd = loop.fds[static_cast<std::size_t>(i)];
+        polled.push_back({fd.fd, static_cast<short>(fd.events), 0});
+    }
+    ::poll(polled.data(), polled.size(), 0);
+    for (gint i = 0; i < loop.count; ++i) {
+        loop.fds[static_cast<std::size_t>(i)].revents =
+            static_cast<gushort>(polled[static_cast<std::size_t>(i)].revents);
+    }
+    if (g_main_context_check(loop.context, loop.priority, loop.fds.data(), loop.count)) {
+        loop.dispatching = true;
+        g_main_context_dispatch(loop.context);
+        loop.dispatching = false;
+    }
+    g_main_context_release(loop.context);
+}
+
+AtkObject* get_root() {
+    return application;
+}
+const gchar* toolkit_name() {
+    return "Tk";
+}
+const gchar* toolkit_version() {
+    return TCL_PATCH_LEVEL;
+}
+
+// Binds `event` on `tag` to the module's command with `what` and the window.
+bool bind(const char* tag, const char* event, const char* what) {
+    Tcl_Obj* words[4] = {Tcl_NewStringObj("bind", -1), Tcl_NewStringObj(tag, -1),
+                         Tcl_NewStringObj(event, -1), Tcl_NewListObj(0, nullptr)};
+    for (const char* word : {"::brisvane::accessible_event", what, "%W"}) {
+        Tcl_ListObjAppendElement(nullptr, words[3], Tcl_NewStringObj(word, -1));
+    }
+    for (Tcl_Obj* word : words) {
+        Tcl_IncrRefCount(word);
+    }
+    const int code = Tcl_EvalObjv(the_interp, 4, words, TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* word : words) {
+        Tcl_DecrRefCount(word);
+    }
+    Tcl_ResetResult(the_interp);
+    return code == TCL_OK;
+}
+
+}  // namespace
+
+extern "C" int brisvane_accessibility_start(Tcl_Interp* interp) {
+    the_interp = interp;
+    AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
+    util->get_root = get_root;
+    util->get_toolkit_name = toolkit_name;
+    util->get_toolkit_version = toolkit_version;
+    application = object_for("", Kind::Application);
+
+    loop.context = g_main_context_default();
+    loop.fds.resize(16);
+    Tcl_CreateEventSource(setup, check, nullptr);
+
+    if (Tcl_CreateObjCommand(interp, "::brisvane::accessible_event", on_event, nullptr, nullptr) ==
+            nullptr ||
+        !bind("all", "<FocusIn>", "focus") || !bind("all", "<KeyRelease>", "key") ||
+        !bind("Entry", "<Map>", "row") || !bind("Brisvane", "<Map>", "window") ||
+        !bind("Brisvane", "<Destroy>", "gone") || !bind("Entry", "<Destroy>", "gone")) {
+        return 0;
+    }
+    return atk_bridge_adaptor_init(nullptr, nullptr) == 0 ? 1 : 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The entry point of the accessibility module, which the program loads with dlopen only when
+// the desktop asks for accessibility.
+
+#include <tcl.h>
+
+extern "C" {
+// Runs GLib's main context inside Tcl's event loop, gives ATK the program's windows and starts
+// atk-bridge. Returns 1 when the program is on the accessibility bus, 0 when it could not be.
+int brisvane_accessibility_start(Tcl_Interp* interp);
+}
