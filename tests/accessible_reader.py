@@ -3,7 +3,9 @@
 # presses buttons through their "click" action, sets the slider through Value, and listens for
 # the events a reader announces. Keys go through xdotool, as a person's would. Prints what it
 # checked; exits 1 on the first thing that is not as it should be.
-# Usage: accessible_reader.py VERSION (run by e2e_accessible.sh, on its display and session bus)
+# Usage: accessible_reader.py VERSION [grab] (run by e2e_accessible.sh, on its display and session
+# bus). With "grab", the program can make no password: it checks that while the message box that
+# says so holds its grab, the program still answers and a press of Exit does nothing.
 import subprocess
 import sys
 import time
@@ -71,6 +73,35 @@ for kind in ("object:children-changed", "object:state-changed:focused",
     pyatspi.Registry.registerEventListener(on_event, kind)
 
 app = wait_for(application, "the application brisvane on the bus")
+
+if sys.argv[2:] == ["grab"]:
+    main = children(app)[0]
+    new_password, exit_button = children(main)[2], children(main)[3]
+    new_password.queryAction().doAction(0)
+    subprocess.run(["xdotool", "search", "--sync", "--name", "^Brisvane %s$" % VERSION],
+                   check=True, stdout=subprocess.DEVNULL, timeout=10)
+    wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^Dialog$"],
+                                    stdout=subprocess.DEVNULL).returncode == 0,
+             "the message box")
+    alert = wait_for(lambda: app.childCount == 2 and children(app)[1], "the message box on the bus")
+    heard = [describe(child) for child in children(alert)]
+    if describe(alert) != "alert 'Brisvane %s'" % VERSION or not any(
+            "No password was made" in line for line in heard):
+        fail("the message box reads %s: %s" % (describe(alert), heard))
+    exit_button.queryAction().doAction(0)
+    time.sleep(1)
+    if describe(main) != "frame 'Brisvane %s'" % VERSION or main.childCount != 4:
+        fail("the program no longer answers behind its message box: %s, %d children"
+             % (describe(main), main.childCount))
+    print("the message box is read as an alert; behind it the program answers, and Exit "
+          "through AT-SPI did nothing")
+    keys("Return")
+    wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^Dialog$"],
+                                    stdout=subprocess.DEVNULL).returncode != 0,
+             "the message box closed")
+    exit_button.queryAction().doAction(0)
+    sys.exit(0)
+
 frames = children(app)
 if [describe(frame) for frame in frames] != ["frame 'Brisvane %s'" % VERSION]:
     fail("frames: %s" % [describe(frame) for frame in frames])

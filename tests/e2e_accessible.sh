@@ -4,15 +4,19 @@
 # works the buttons, the slider and the rows, hears the events, opens and closes an About window
 # and ends the program with Exit. With accessibility off (the bus says so, NO_AT_BRIDGE=1, or no
 # session bus), no library of ATK, AT-SPI or GLib is in the process.
-# Usage: e2e_accessible.sh BRISVANE (on a display; it starts its own session bus)
+# Also: a copy of the program elsewhere loads no module, and while the message box that says no
+# password can be made holds its grab, the program answers and ignores a press of Exit.
+# Usage: e2e_accessible.sh BRISVANE NO_GETRANDOM (on a display; it starts its own session bus;
+# NO_GETRANDOM is a library that, preloaded, takes getrandom(2) away)
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
 if [ -z "${BRISVANE_SESSION_BUS:-}" ]; then
     # Once more, inside a session bus of its own.
     BRISVANE_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
-begin_e2e "BRISVANE" "$@"
+begin_e2e "BRISVANE NO_GETRANDOM" "$@"
 BRISVANE=$(realpath "$BRISVANE")
+NO_GETRANDOM=$(realpath "$2")
 reader=$(dirname "$0")/accessible_reader.py
 
 # accessibility_libraries: the libraries of ATK, AT-SPI and GLib in the running program.
@@ -53,5 +57,20 @@ start_brisvane
 [ -n "$(accessibility_libraries)" ] || fail "accessibility is on, but its libraries are not loaded"
 /usr/bin/python3 "$reader" "$VERSION" || fail "the reader found the above"
 ends_cleanly
+
+echo "a message box's grab holds off the reader's presses, and the program still answers"
+# AddressSanitizer wants its runtime first among the libraries; the preloaded one comes first.
+ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 LD_PRELOAD=$NO_GETRANDOM start_brisvane
+/usr/bin/python3 "$reader" "$VERSION" grab || fail "the reader found the above"
+ends_cleanly
+
+echo "a copy of the program elsewhere loads no accessibility module"
+cp "$BRISVANE" "$WORK/brisvane"
+BRISVANE=$WORK/brisvane start_brisvane
+[ -z "$(accessibility_libraries)" ] || fail "a copy loaded: $(accessibility_libraries)"
+click $(center "$(widget_count)")
+expect_exit 0
+grep -q "^brisvane: the accessibility module belongs to " "$WORK/stderr" ||
+    fail "the copy did not say why: $(cat "$WORK/stderr")"
 stop_accessibility_bus
 echo "all passed"

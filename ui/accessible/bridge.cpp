@@ -69,12 +69,18 @@ int number(const std::string& text) {
 
 // ---- What each window is to a screen reader ----
 
-enum class Kind { Application, Frame, Label, Slider, Button, Entry, Other };
+enum class Kind { Application, Frame, Alert, Label, Slider, Button, Entry, Other };
 
 Kind kind_of(const std::string& path) {
     const std::string cls = call({"winfo", "class", path});
     if (path == "." || cls == "Brisvane") {
         return Kind::Frame;
+    }
+    if (cls == "Dialog") {
+        return Kind::Alert;
+    }
+    if (cls == "TButton") {
+        return Kind::Button;
     }
     if (cls == "TLabel" || cls == "Label") {
         return Kind::Label;
@@ -91,12 +97,16 @@ Kind kind_of(const std::string& path) {
     return Kind::Other;
 }
 
-// The toplevel windows of the program: the main window and its About windows.
+// The toplevel windows of the program: the main window, its About windows, and Tk's message
+// box (class Dialog) while it is open.
 std::vector<std::string> toplevels() {
     std::vector<std::string> found = {"."};
-    for (const std::string& child : split_list(call({"winfo", "children", ".exam"}))) {
-        if (call({"winfo", "class", child}) == "Brisvane") {
-            found.push_back(child);
+    for (const char* parent : {".", ".exam"}) {
+        for (const std::string& child : split_list(call({"winfo", "children", parent}))) {
+            const std::string cls = call({"winfo", "class", child});
+            if (cls == "Brisvane" || cls == "Dialog") {
+                found.push_back(child);
+            }
         }
     }
     return found;
@@ -111,8 +121,9 @@ void collect(const std::string& path, std::vector<std::string>& found) {
     children.erase(std::remove_if(children.begin(), children.end(),
                                   [](const std::string& child) {
                                       const std::string cls = call({"winfo", "class", child});
-                                      return cls == "Brisvane" || cls == "Menu" ||
-                                             cls == "Toplevel" || cls == "Scrollbar";
+                                      return cls == "Brisvane" || cls == "Dialog" ||
+                                             cls == "Menu" || cls == "Toplevel" ||
+                                             cls == "Scrollbar";
                                   }),
                    children.end());
     const bool all_mapped = std::all_of(children.begin(), children.end(), [](const auto& child) {
@@ -137,7 +148,7 @@ std::vector<std::string> children_of(const std::string& path, Kind kind) {
         return toplevels();
     }
     std::vector<std::string> found;
-    if (kind == Kind::Frame) {
+    if (kind == Kind::Frame || kind == Kind::Alert) {
         collect(path, found);
     }
     return found;
@@ -154,6 +165,7 @@ std::string name_of(const std::string& path, Kind kind) {
         case Kind::Application:
             return "brisvane";
         case Kind::Frame:
+        case Kind::Alert:
             return call({"wm", "title", path});
         case Kind::Label:
         case Kind::Button:
@@ -174,6 +186,8 @@ AtkRole role_of(Kind kind) {
             return ATK_ROLE_APPLICATION;
         case Kind::Frame:
             return ATK_ROLE_FRAME;
+        case Kind::Alert:
+            return ATK_ROLE_ALERT;
         case Kind::Label:
             return ATK_ROLE_LABEL;
         case Kind::Slider:
@@ -297,7 +311,7 @@ static AtkObject* accessible_ref_child(AtkObject* object, gint index) {
         return nullptr;
     }
     const std::string& child = children[static_cast<std::size_t>(index)];
-    const Kind kind = kind_of_object(object) == Kind::Application ? Kind::Frame : kind_of(child);
+    const Kind kind = kind_of(child);
     return ATK_OBJECT(g_object_ref(object_for(child, kind)));
 }
 
@@ -306,11 +320,11 @@ static AtkObject* accessible_get_parent(AtkObject* object) {
     if (kind == Kind::Application) {
         return nullptr;
     }
-    if (kind == Kind::Frame) {
+    if (kind == Kind::Frame || kind == Kind::Alert) {
         return application;
     }
     const std::string top = call({"winfo", "toplevel", path_of(object)});
-    return object_for(top, Kind::Frame);
+    return object_for(top, kind_of(top));
 }
 
 static gint accessible_get_index_in_parent(AtkObject* object) {
@@ -336,7 +350,7 @@ static AtkStateSet* accessible_ref_state_set(AtkObject* object) {
         atk_state_set_add_state(states, ATK_STATE_VISIBLE);
         atk_state_set_add_state(states, ATK_STATE_SHOWING);
     }
-    if (kind == Kind::Frame) {
+    if (kind == Kind::Frame || kind == Kind::Alert) {
         if (call({"focus"}) != "" && call({"winfo", "toplevel", call({"focus"})}) == path) {
             atk_state_set_add_state(states, ATK_STATE_ACTIVE);
         }
@@ -597,8 +611,9 @@ AtkObject* object_for(const std::string& path, Kind kind) {
     const GType type = kind == Kind::Slider   ? brisvane_slider_get_type()
                        : kind == Kind::Button ? brisvane_button_get_type()
                        : kind == Kind::Entry  ? brisvane_entry_get_type()
-                       : kind == Kind::Frame  ? brisvane_frame_get_type()
-                                              : brisvane_accessible_get_type();
+                       : kind == Kind::Frame || kind == Kind::Alert
+                           ? brisvane_frame_get_type()
+                           : brisvane_accessible_get_type();
     auto* object = static_cast<BrisvaneAccessible*>(g_object_new(type, nullptr));
     object->path = g_strdup(path.c_str());
     object->kind = static_cast<int>(kind);
@@ -626,8 +641,13 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
             atk_focus_tracker_notify(object);
             G_GNUC_END_IGNORE_DEPRECATIONS
         }
-        // The window the focus is in is the active one; a reader hears when that changes.
-        AtkObject* frame = object_for(call({"winfo", "toplevel", path}), Kind::Frame);
+        // The window the focus is in is the active one, unless that is the context menu; a
+        // reader hears when that changes.
+        const std::string top = call({"winfo", "toplevel", path});
+        const Kind top_kind = kind_of(top);
+        AtkObject* frame = top_kind == Kind::Frame || top_kind == Kind::Alert
+                               ? object_for(top, top_kind)
+                               : active_frame;
         if (frame != active_frame) {
             if (active_frame != nullptr) {
                 g_signal_emit_by_name(active_frame, "deactivate");
@@ -682,7 +702,7 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
         g_signal_emit_by_name(frame, "children-changed::add", atk_object_get_index_in_parent(row),
                               row);
     } else if (event == "window") {
-        AtkObject* frame = object_for(path, Kind::Frame);
+        AtkObject* frame = object_for(path, kind_of(path));
         g_signal_emit_by_name(application, "children-changed::add",
                               atk_object_get_index_in_parent(frame), frame);
     } else if (event == "gone") {
@@ -691,7 +711,8 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
             if (found->second == active_frame) {
                 active_frame = nullptr;
             }
-            if (kind_of_object(found->second) == Kind::Frame) {
+            const Kind kind = kind_of_object(found->second);
+            if (kind == Kind::Frame || kind == Kind::Alert) {
                 g_signal_emit_by_name(application, "children-changed::remove", -1, found->second);
             }
             atk_object_notify_state_change(found->second, ATK_STATE_DEFUNCT, TRUE);
@@ -835,7 +856,8 @@ extern "C" int brisvane_accessibility_start(Tcl_Interp* interp) {
             nullptr ||
         !bind("all", "<FocusIn>", "focus") || !bind("all", "<KeyRelease>", "key") ||
         !bind("Entry", "<Map>", "row") || !bind("Brisvane", "<Map>", "window") ||
-        !bind("Brisvane", "<Destroy>", "gone") || !bind("Entry", "<Destroy>", "gone")) {
+        !bind("Brisvane", "<Destroy>", "gone") || !bind("Dialog", "<Map>", "window") ||
+        !bind("Dialog", "<Destroy>", "gone") || !bind("Entry", "<Destroy>", "gone")) {
         return 0;
     }
     return atk_bridge_adaptor_init(nullptr, nullptr) == 0 ? 1 : 0;
