@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package twice, from two clones of the sources in folders of different names,
+# Builds the Debian package twice, configured as the README's packaging commands do it, from two clones of the sources in folders of different names,
 # one after the other, and checks that the two .deb files are byte for byte the same. Clones take
 # what is committed. Usage: reproducible_package.sh SOURCE_DIR
 set -euo pipefail
@@ -14,7 +14,8 @@ trap 'rm -rf "$WORK"' EXIT
 # package FOLDER: clones the sources into FOLDER, builds the package there and prints its path.
 package() {
     git clone -q "$source" "$1"
-    cmake -S "$1" -B "$1/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISVANE_TESTS=OFF >/dev/null
+    cmake -S "$1" -B "$1/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISVANE_TESTS=OFF \
+        -DCMAKE_INSTALL_PREFIX=/usr -DBRISVANE_BUILD_TREE_MODULE=OFF >/dev/null
     cmake --build "$1/build" >/dev/null
     (cd "$1/build" && cpack >cpack.log 2>&1) || { cat "$1/build/cpack.log" >&2; exit 1; }
     ls "$1"/build/brisvane_*.deb

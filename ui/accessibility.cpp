@@ -139,9 +139,13 @@ bool accessibility_requested() {
 
 std::string start_accessibility(tcl::Interp& interp) {
     const std::string program = program_path();
-    const char* module = program == BRISVANE_BUILD_PROGRAM       ? BRISVANE_BUILD_MODULE
-                         : program == BRISVANE_INSTALLED_PROGRAM ? BRISVANE_INSTALLED_MODULE
-                                                                 : nullptr;
+    const char* module =
+        program == BRISVANE_INSTALLED_PROGRAM ? BRISVANE_INSTALLED_MODULE : nullptr;
+#ifdef BRISVANE_BUILD_PROGRAM
+    if (program == BRISVANE_BUILD_PROGRAM) {
+        module = BRISVANE_BUILD_MODULE;
+    }
+#endif
     if (module == nullptr) {
         return "the accessibility module belongs to " BRISVANE_INSTALLED_PROGRAM
                ", not to a copy at " +
