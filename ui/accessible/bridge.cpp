@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +64,32 @@ bool exists(const std::string& path) {
     return call({"winfo", "exists", path}) == "1";
 }
 
+// A row's text, which is a password: wiped before its memory is freed. (Tcl's and Tk's own
+// copies live as long as the row, as without a screen reader.)
+class RowText {
+public:
+    RowText() = default;
+    explicit RowText(std::string text) : m_text(std::move(text)) {}
+    RowText(const RowText&) = delete;
+    RowText& operator=(const RowText&) = delete;
+    RowText& operator=(RowText&& other) noexcept {
+        wipe();
+        m_text = std::move(other.m_text);
+        other.m_text.clear();
+        return *this;
+    }
+    ~RowText() { wipe(); }
+    const std::string& str() const noexcept { return m_text; }
+
+private:
+    void wipe() noexcept { explicit_bzero(m_text.data(), m_text.capacity()); }
+    std::string m_text;
+};
+
+RowText row_text(const std::string& path) {
+    return RowText(call({path, "get"}));
+}
+
 int number(const std::string& text) {
     return std::atoi(text.c_str());
 }
@@ -112,10 +139,23 @@ std::vector<std::string> toplevels() {
     return found;
 }
 
+// The side a packed window is packed on, from its `pack info`.
+std::string packed_side(const std::string& path) {
+    const auto info = split_list(call({"pack", "info", path}));
+    for (std::size_t i = 0; i + 1 < info.size(); i += 2) {
+        if (info[i] == "-side") {
+            return info[i + 1];
+        }
+    }
+    return "top";
+}
+
 // The widgets a reader meets in `path`, in reading order: containers (frames, the rows' view
 // and its pages) are looked through, other toplevels and menus are not part of it. Siblings are
-// read top to bottom where they are all shown, else in the order they were made (the rows'
-// pages, which the view maps only while in view).
+// read in the order the packer lays them out, top to bottom (those packed at the top in their
+// order, then those packed at the bottom from the last packed up), whether or not they are shown
+// yet; what the packer does not place (the rows' pages in their canvas, a grid) is read in the
+// order it was made.
 void collect(const std::string& path, std::vector<std::string>& found) {
     std::vector<std::string> children = split_list(call({"winfo", "children", path}));
     children.erase(std::remove_if(children.begin(), children.end(),
@@ -126,13 +166,26 @@ void collect(const std::string& path, std::vector<std::string>& found) {
                                              cls == "Scrollbar";
                                   }),
                    children.end());
-    const bool all_mapped = std::all_of(children.begin(), children.end(), [](const auto& child) {
-        return call({"winfo", "ismapped", child}) == "1";
-    });
-    if (all_mapped) {
-        std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
-            return number(call({"winfo", "y", a})) < number(call({"winfo", "y", b}));
-        });
+    const auto packed = split_list(call({"pack", "slaves", path}));
+    if (!packed.empty()) {
+        std::vector<std::string> ordered;
+        std::vector<std::string> at_bottom;
+        for (const std::string& slave : packed) {
+            (packed_side(slave) == "bottom" ? at_bottom : ordered).push_back(slave);
+        }
+        ordered.insert(ordered.end(), at_bottom.rbegin(), at_bottom.rend());
+        std::vector<std::string> in_order;
+        for (const std::string& child : ordered) {
+            if (std::find(children.begin(), children.end(), child) != children.end()) {
+                in_order.push_back(child);
+            }
+        }
+        for (const std::string& child : children) {
+            if (std::find(in_order.begin(), in_order.end(), child) == in_order.end()) {
+                in_order.push_back(child);
+            }
+        }
+        children = in_order;
     }
     for (const std::string& child : children) {
         if (kind_of(child) == Kind::Other) {
@@ -262,7 +315,7 @@ GType brisvane_entry_get_type();
 namespace {
 
 std::map<std::string, AtkObject*> objects;  // every object made, by path; the map holds a ref
-std::map<std::string, std::string> texts;   // each row's text as a reader last heard it
+std::map<std::string, RowText> texts;       // each row's text as a reader last heard it
 AtkObject* application = nullptr;
 AtkObject* active_frame = nullptr;
 
@@ -512,11 +565,12 @@ G_DEFINE_TYPE_WITH_CODE(BrisvaneButton, brisvane_button, brisvane_accessible_get
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, action_init))
 
 // An entry: its text, caret and selection, and one run of attributes over the whole text.
-static std::string entry_text(AtkText* text) {
-    return call({path_of(text), "get"});
+static RowText entry_text(AtkText* text) {
+    return row_text(path_of(text));
 }
 static gchar* text_get_text(AtkText* text, gint start, gint end) {
-    const std::string all = entry_text(text);
+    const RowText text_now = entry_text(text);
+    const std::string& all = text_now.str();
     const glong length = g_utf8_strlen(all.c_str(), -1);
     if (end < 0 || end > length) {
         end = static_cast<gint>(length);
@@ -525,13 +579,14 @@ static gchar* text_get_text(AtkText* text, gint start, gint end) {
     return g_utf8_substring(all.c_str(), start, end);
 }
 static gint text_get_character_count(AtkText* text) {
-    return static_cast<gint>(g_utf8_strlen(entry_text(text).c_str(), -1));
+    return static_cast<gint>(g_utf8_strlen(entry_text(text).str().c_str(), -1));
 }
 static gint text_get_caret_offset(AtkText* text) {
     return number(call({path_of(text), "index", "insert"}));
 }
 static gunichar text_get_character_at_offset(AtkText* text, gint offset) {
-    const std::string all = entry_text(text);
+    const RowText text_now = entry_text(text);
+    const std::string& all = text_now.str();
     if (offset < 0 || offset >= g_utf8_strlen(all.c_str(), -1)) {
         return 0;
     }
@@ -661,8 +716,9 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
         const Kind kind = kind_of(path);
         if (kind == Kind::Entry) {
             AtkObject* object = object_for(path, kind);
-            const std::string now = call({path, "get"});
-            std::string& before = texts[path];
+            RowText row_now = row_text(path);
+            const std::string& now = row_now.str();
+            const std::string& before = texts[path].str();
             if (now != before) {
                 const glong old_length = g_utf8_strlen(before.c_str(), -1);
                 const glong new_length = g_utf8_strlen(now.c_str(), -1);
@@ -688,7 +744,7 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
                     g_signal_emit_by_name(object, "text-changed::insert", (gint)prefix,
                                           (gint)(new_length - prefix - suffix));
                 }
-                before = now;
+                texts[path] = std::move(row_now);
             }
             g_signal_emit_by_name(object, "text-caret-moved",
                                   number(call({path, "index", "insert"})));
@@ -696,7 +752,7 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
             g_object_notify(G_OBJECT(object_for(path, kind)), "accessible-value");
         }
     } else if (event == "row") {
-        texts[path] = call({path, "get"});
+        texts[path] = row_text(path);
         AtkObject* frame = object_for(".", Kind::Frame);
         AtkObject* row = object_for(path, Kind::Entry);
         g_signal_emit_by_name(frame, "children-changed::add", atk_object_get_index_in_parent(row),
