@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "ui/commands.hpp"
 
@@ -13,6 +14,17 @@ namespace {
 // The handler's name, in the program's namespace.
 std::string handler_name() {
     return std::string(COMMAND_PREFIX) + "report_background_error";
+}
+
+// The line written for an error with `message`: its lines joined by spaces.
+std::string background_error_line(std::string_view message) {
+    std::string line(message);
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return line;
 }
 
 // Called by Tcl as `handler message options`. It keeps no state, so it needs no delete proc and
@@ -25,16 +37,6 @@ int report(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
 }
 
 }  // namespace
-
-std::string background_error_line(std::string_view message) {
-    std::string line(message);
-    for (char& c : line) {
-        if (c == '\n' || c == '\r') {
-            c = ' ';
-        }
-    }
-    return line;
-}
 
 void report_background_errors(tcl::Interp& interp) {
     const std::string name = handler_name();

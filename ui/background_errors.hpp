@@ -3,17 +3,11 @@
 // written to standard error in one line, and the program goes on. Tk's own handler would open a
 // dialog it builds in Tcl from X resources, which any client on the display can write.
 
-#include <string>
-#include <string_view>
-
 #include "ui/tcl.hpp"
 
 namespace ui {
 
 // Makes the program's handler the interpreter's background-error handler (`interp bgerror`).
 void report_background_errors(tcl::Interp& interp);
-
-// The line the handler writes for an error with `message`: its lines joined by spaces.
-std::string background_error_line(std::string_view message);
 
 }  // namespace ui

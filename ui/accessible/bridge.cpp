@@ -13,10 +13,12 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "ui/accessible/bridge.h"
+#include "ui/tcl.hpp"
 
 namespace {
 
@@ -24,22 +26,19 @@ Tcl_Interp* the_interp = nullptr;
 
 // ---- Tcl calls, from words, never from script text ----
 
-// Runs the command whose words are `words` and returns its result, or nothing when it fails.
-std::string call(std::initializer_list<std::string> words, bool* ok = nullptr) {
+// Runs the command whose words are `words` at global level; returns Tcl's code and leaves the
+// result in the interpreter. The words are held for the call, never parsed as script.
+int evaluate(std::span<const tcl::Obj> words) {
     std::vector<Tcl_Obj*> objv;
-    for (const std::string& word : words) {
-        Tcl_Obj* obj = Tcl_NewStringObj(word.data(), static_cast<int>(word.size()));
-        Tcl_IncrRefCount(obj);
-        objv.push_back(obj);
+    for (const tcl::Obj& word : words) {
+        objv.push_back(word.get());
     }
-    const int code =
-        Tcl_EvalObjv(the_interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
-    for (Tcl_Obj* obj : objv) {
-        Tcl_DecrRefCount(obj);
-    }
-    if (ok != nullptr) {
-        *ok = code == TCL_OK;
-    }
+    return Tcl_EvalObjv(the_interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
+}
+
+// Runs the command whose words are `words` and returns its result, or nothing when it fails.
+std::string call(std::initializer_list<tcl::Obj> words) {
+    const int code = evaluate(std::span(words.begin(), words.size()));
     std::string result = code == TCL_OK ? Tcl_GetStringResult(the_interp) : "";
     Tcl_ResetResult(the_interp);
     return result;
@@ -47,16 +46,14 @@ std::string call(std::initializer_list<std::string> words, bool* ok = nullptr) {
 
 std::vector<std::string> split_list(const std::string& list) {
     std::vector<std::string> items;
-    Tcl_Obj* obj = Tcl_NewStringObj(list.data(), static_cast<int>(list.size()));
-    Tcl_IncrRefCount(obj);
+    const tcl::Obj value(list);
     int count = 0;
     Tcl_Obj** elements = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, obj, &count, &elements) == TCL_OK) {
+    if (Tcl_ListObjGetElements(nullptr, value.get(), &count, &elements) == TCL_OK) {
         for (int i = 0; i < count; ++i) {
             items.emplace_back(Tcl_GetString(elements[i]));
         }
     }
-    Tcl_DecrRefCount(obj);
     return items;
 }
 
@@ -263,29 +260,19 @@ bool blocked_by_grab(const std::string& path) {
 }
 
 void run_request(ClientData data) {
-    const std::unique_ptr<std::vector<std::string>> request(
-        static_cast<std::vector<std::string>*>(data));
-    if (!exists(request->at(0)) || blocked_by_grab(request->at(0))) {
+    const std::unique_ptr<std::vector<tcl::Obj>> request(static_cast<std::vector<tcl::Obj>*>(data));
+    const std::string target = request->at(0).str();
+    if (!exists(target) || blocked_by_grab(target)) {
         return;
     }
-    std::vector<Tcl_Obj*> objv;
-    for (const std::string& word : *request) {
-        Tcl_Obj* obj = Tcl_NewStringObj(word.data(), static_cast<int>(word.size()));
-        Tcl_IncrRefCount(obj);
-        objv.push_back(obj);
-    }
-    if (Tcl_EvalObjv(the_interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL) !=
-        TCL_OK) {
+    if (evaluate(*request) != TCL_OK) {
         Tcl_BackgroundException(the_interp, TCL_ERROR);
-    }
-    for (Tcl_Obj* obj : objv) {
-        Tcl_DecrRefCount(obj);
     }
 }
 
 // The request's words are owned by the idle handler from here on.
-void run_when_idle(std::vector<std::string> words) {
-    auto request = std::make_unique<std::vector<std::string>>(std::move(words));
+void run_when_idle(std::initializer_list<tcl::Obj> words) {
+    auto request = std::make_unique<std::vector<tcl::Obj>>(words);
     Tcl_DoWhenIdle(run_request, request.release());
 }
 
@@ -499,7 +486,7 @@ static gboolean value_set_current(AtkValue* value, const GValue* in) {
     if (!G_VALUE_HOLDS_DOUBLE(in)) {
         return FALSE;
     }
-    run_when_idle({path_of(value), "set", std::to_string(g_value_get_double(in))});
+    run_when_idle({path_of(value), "set", g_value_get_double(in)});
     return TRUE;
 }
 static void value_get_value_and_text(AtkValue* value, gdouble* current, gchar** text) {
@@ -518,7 +505,7 @@ static gdouble value_get_step(AtkValue* value) {
     return g_strtod(call({path_of(value), "cget", "-resolution"}).c_str(), nullptr);
 }
 static void value_set_value(AtkValue* value, gdouble new_value) {
-    run_when_idle({path_of(value), "set", std::to_string(new_value)});
+    run_when_idle({path_of(value), "set", new_value});
 }
 static void value_init(AtkValueIface* iface) {
     iface->get_current_value = value_get_current;
@@ -605,15 +592,14 @@ static gchar* text_get_selection(AtkText* text, gint index, gint* start, gint* e
     return text_get_text(text, *start, *end);
 }
 static gboolean text_set_caret_offset(AtkText* text, gint offset) {
-    run_when_idle({path_of(text), "icursor", std::to_string(offset)});
+    run_when_idle({path_of(text), "icursor", offset});
     return TRUE;
 }
 static gboolean text_set_selection(AtkText* text, gint index, gint start, gint end) {
     if (index != 0) {
         return FALSE;
     }
-    run_when_idle(
-        {path_of(text), "selection", "range", std::to_string(start), std::to_string(end)});
+    run_when_idle({path_of(text), "selection", "range", start, end});
     return TRUE;
 }
 static gboolean text_add_selection(AtkText* text, gint start, gint end) {
@@ -878,18 +864,9 @@ const gchar* toolkit_version() {
 
 // Binds `event` on `tag` to the module's command with `what` and the window.
 bool bind(const char* tag, const char* event, const char* what) {
-    Tcl_Obj* words[4] = {Tcl_NewStringObj("bind", -1), Tcl_NewStringObj(tag, -1),
-                         Tcl_NewStringObj(event, -1), Tcl_NewListObj(0, nullptr)};
-    for (const char* word : {"::brisvane::accessible_event", what, "%W"}) {
-        Tcl_ListObjAppendElement(nullptr, words[3], Tcl_NewStringObj(word, -1));
-    }
-    for (Tcl_Obj* word : words) {
-        Tcl_IncrRefCount(word);
-    }
-    const int code = Tcl_EvalObjv(the_interp, 4, words, TCL_EVAL_GLOBAL);
-    for (Tcl_Obj* word : words) {
-        Tcl_DecrRefCount(word);
-    }
+    const tcl::Obj words[] = {"bind", tag, event,
+                              tcl::Obj::list({"::brisvane::accessible_event", what, "%W"})};
+    const int code = evaluate(words);
     Tcl_ResetResult(the_interp);
     return code == TCL_OK;
 }
