@@ -106,7 +106,8 @@ Widget RowList::add(std::initializer_list<tcl::Obj> options,
     }
     const int number = m_count + 1;
     const Widget row_page = page(number);
-    const bool new_page = (number - 1) / PAGE_ROWS == m_pages;
+    // Every row before this one was made whole, so a page is full before the next begins.
+    const bool new_page = (number - 1) % PAGE_ROWS == 0;
     const Widget row(row_page, "row" + std::to_string(number));
     try {
         if (new_page) {
@@ -125,7 +126,6 @@ Widget RowList::add(std::initializer_list<tcl::Obj> options,
         }
         throw;
     }
-    m_pages += new_page ? 1 : 0;
     ++m_count;
     if (m_count == 1) {
         measure(row);

@@ -66,7 +66,6 @@ private:
     const Widget m_view;
     const Widget m_bar;
     int m_count = 0;
-    int m_pages = 0;
     int m_pitch = 0;   // the height of a row with its padding
     int m_width = 0;   // the width of a row with its padding
     int m_middle = 0;  // where the pages' middles are
