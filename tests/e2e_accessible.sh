@@ -22,18 +22,31 @@ reader=$(dirname "$0")/accessible_reader.py
 # accessibility_libraries: the libraries of ATK, AT-SPI and GLib in the running program.
 accessibility_libraries() { grep -oE 'lib(atk|atspi|atk-bridge|glib|gobject|gio)[^/ ]*\.so[^ ]*' "/proc/$pid/maps" | sort -u; }
 
+# accessibility_bus_running: whether org.a11y.Bus has an owner on the session bus.
+accessibility_bus_running() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames |
+        grep -q '"org.a11y.Bus"'
+}
+
 # launch_accessibility_bus ON: starts the accessibility bus, which says on (1) or off (0); sets
 # $launcher.
 launch_accessibility_bus() {
     /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y="$1" >"$WORK/launcher.log" 2>&1 &
     launcher=$!
-    poll "$WAIT" eval 'dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-        org.freedesktop.DBus.ListNames | grep -q org.a11y.Bus' ||
+    poll "$WAIT" accessibility_bus_running ||
         fail "the accessibility bus did not start: $(cat "$WORK/launcher.log")"
 }
 stop_accessibility_bus() { kill "$launcher" 2>/dev/null || true; wait "$launcher" 2>/dev/null || true; }
 
 start_window_manager
+
+echo "asking whether accessibility is on does not start the accessibility bus"
+! accessibility_bus_running || fail "the accessibility bus runs before anyone asked"
+start_brisvane
+[ -z "$(accessibility_libraries)" ] || fail "no accessibility bus, yet loaded: $(accessibility_libraries)"
+! accessibility_bus_running || fail "asking started the accessibility bus"
+click $(center "$(widget_count)")
+ends_cleanly
 
 echo "with accessibility off, nothing of it is loaded"
 launch_accessibility_bus 0
