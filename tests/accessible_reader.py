@@ -62,9 +62,17 @@ def keys(*names):
     subprocess.run(["xdotool", "key", "--delay", "80", *names], check=True)
 
 
+def described(accessible):
+    """`describe`, or "" for an object that has left the bus by the time the event is read (a
+    window's removal is announced as it goes)."""
+    try:
+        return describe(accessible) if hasattr(accessible, "getRoleName") else ""
+    except GLib.GError:
+        return ""
+
+
 def on_event(event):
-    events.append((event.type, describe(event.source) if event.source else "",
-                   describe(event.any_data) if hasattr(event.any_data, "getRoleName") else ""))
+    events.append((event.type, described(event.source), described(event.any_data)))
 
 
 for kind in ("object:children-changed", "object:state-changed:focused",
@@ -133,15 +141,18 @@ wait_for(lambda: any(e[0].startswith("object:children-changed:add") and e[2] == 
                      for e in events), "children-changed for the new row")
 print("the click action adds a row, announced, holding a password of 6")
 
+events.clear()
 value.currentValue = 12
 wait_for(lambda: value.currentValue == 12, "the slider at 12")
+wait_for(lambda: ("object:property-change:accessible-value", "slider 'Length'", "") in events,
+         "the slider's new value announced")
 new_password.queryAction().doAction(0)
 wait_for(lambda: main.childCount == 6, "a second row")
 second = children(main)[4]
 if describe(second) != "entry 'Password 2'" or not is_password(
         second.queryText().getText(0, -1), 12):
     fail("the second row reads %s %r" % (describe(second), second.queryText().getText(0, -1)))
-print("setting the slider through Value makes the next password 12 long")
+print("setting the slider through Value is announced and makes the next password 12 long")
 
 events.clear()
 keys("Tab", "Tab", "Tab", "Tab", "Tab")
@@ -161,8 +172,36 @@ if row.queryText().getText(0, -1) != text + "x":
     fail("the row reads %r after typing" % row.queryText().getText(0, -1))
 print("typing into a row brings a text-changed event")
 
-keys("shift+F10", "Down", "Down", "Down", "Return")
-wait_for(lambda: app.childCount == 2, "an About window")
+
+
+def context_menu():
+    """The context menu, once it is open and on the bus."""
+    return wait_for(lambda: app.childCount == 2 and children(app)[1].getRoleName() == "menu" and
+                    children(app)[1], "the context menu on the bus")
+
+
+events.clear()
+keys("ctrl+slash", "shift+F10")
+menu = context_menu()
+if [describe(entry) for entry in children(menu)] != [
+        "menu item 'Cut'", "menu item 'Copy'", "menu item 'About..'"]:
+    fail("the context menu reads %s" % [describe(entry) for entry in children(menu)])
+keys("Down")
+wait_for(lambda: any(e[0].startswith("object:state-changed:focused") and e[1] == "menu item 'Cut'"
+                     for e in events), "focus on Cut")
+keys("Return")
+wait_for(lambda: any(e[0].startswith("object:text-changed:delete") and e[1] == describe(row)
+                     for e in events), "text-changed when Cut empties the row")
+wait_for(lambda: app.childCount == 1, "the context menu gone from the tree")
+if row.queryText().getText(0, -1) != "":
+    fail("after Cut of all of it, the row reads %r" % row.queryText().getText(0, -1))
+print("the context menu reads Cut, Copy and About.., its entries take the focus, and Cut "
+      "through it is heard as a text change")
+
+keys("shift+F10")
+children(context_menu())[2].queryAction().doAction(0)
+wait_for(lambda: app.childCount == 2 and children(app)[1].getRoleName() == "frame",
+         "an About window")
 about = children(app)[1]
 if describe(about) != "frame 'About Brisvane %s..'" % VERSION:
     fail("the About window reads %s" % describe(about))

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -93,9 +94,37 @@ int number(const std::string& text) {
 
 // ---- What each window is to a screen reader ----
 
-enum class Kind { Application, Frame, Alert, Label, Slider, Button, Entry, Other };
+enum class Kind { Application, Frame, Alert, Label, Slider, Button, Entry, Menu, MenuItem, Other };
+
+// A menu's entry has no window of its own: its object's path is the menu's, '#' and the entry's
+// index, a name no Tk window can have.
+struct MenuEntry {
+    std::string menu;
+    int index;
+};
+
+std::string entry_path(const std::string& menu, int index) {
+    return menu + "#" + std::to_string(index);
+}
+
+std::optional<MenuEntry> menu_entry(const std::string& path) {
+    const auto hash = path.rfind('#');
+    if (hash == std::string::npos) {
+        return std::nullopt;
+    }
+    return MenuEntry{path.substr(0, hash), number(path.substr(hash + 1))};
+}
+
+// The window that shows `path`: the menu for a menu's entry, the widget for any other.
+std::string window_of(const std::string& path) {
+    const auto entry = menu_entry(path);
+    return entry ? entry->menu : path;
+}
 
 Kind kind_of(const std::string& path) {
+    if (menu_entry(path)) {
+        return Kind::MenuItem;
+    }
     const std::string cls = call({"winfo", "class", path});
     if (path == "." || cls == "Brisvane") {
         return Kind::Frame;
@@ -118,19 +147,39 @@ Kind kind_of(const std::string& path) {
     if (cls == "Entry") {
         return Kind::Entry;
     }
+    if (cls == "Menu") {
+        return Kind::Menu;
+    }
     return Kind::Other;
 }
 
-// The toplevel windows of the program: the main window, its About windows, and Tk's message
-// box (class Dialog) while it is open.
+// The toplevel windows of the program: the main window, its About windows, Tk's message box
+// (class Dialog) while it is open, and the context menu while it is posted.
 std::vector<std::string> toplevels() {
     std::vector<std::string> found = {"."};
     for (const char* parent : {".", ".exam"}) {
         for (const std::string& child : split_list(call({"winfo", "children", parent}))) {
             const std::string cls = call({"winfo", "class", child});
-            if (cls == "Brisvane" || cls == "Dialog") {
+            if (cls == "Brisvane" || cls == "Dialog" ||
+                (cls == "Menu" && call({"winfo", "ismapped", child}) == "1")) {
                 found.push_back(child);
             }
+        }
+    }
+    return found;
+}
+
+// A menu's entries that a reader can choose: not its separators or tear-off line.
+std::vector<std::string> menu_entries(const std::string& menu) {
+    std::vector<std::string> found;
+    const std::string last = call({menu, "index", "end"});
+    if (last == "none" || last.empty()) {
+        return found;
+    }
+    for (int i = 0; i <= number(last); ++i) {
+        const std::string type = call({menu, "type", i});
+        if (type != "separator" && type != "tearoff") {
+            found.push_back(entry_path(menu, i));
         }
     }
     return found;
@@ -200,6 +249,8 @@ std::vector<std::string> children_of(const std::string& path, Kind kind) {
     std::vector<std::string> found;
     if (kind == Kind::Frame || kind == Kind::Alert) {
         collect(path, found);
+    } else if (kind == Kind::Menu) {
+        found = menu_entries(path);
     }
     return found;
 }
@@ -224,6 +275,11 @@ std::string name_of(const std::string& path, Kind kind) {
             return "Length";
         case Kind::Entry:
             return row_name(path);
+        case Kind::MenuItem: {
+            const MenuEntry entry = *menu_entry(path);
+            return call({entry.menu, "entrycget", entry.index, "-label"});
+        }
+        case Kind::Menu:
         case Kind::Other:
             break;
     }
@@ -246,6 +302,10 @@ AtkRole role_of(Kind kind) {
             return ATK_ROLE_PUSH_BUTTON;
         case Kind::Entry:
             return ATK_ROLE_ENTRY;
+        case Kind::Menu:
+            return ATK_ROLE_MENU;
+        case Kind::MenuItem:
+            return ATK_ROLE_MENU_ITEM;
         case Kind::Other:
             break;
     }
@@ -259,20 +319,40 @@ bool blocked_by_grab(const std::string& path) {
     return !grab.empty() && call({"winfo", "toplevel", path}) != call({"winfo", "toplevel", grab});
 }
 
+struct Request {
+    std::string target;                           // the object's path
+    std::vector<std::vector<tcl::Obj>> commands;  // run in order, each from its words
+};
+
+void announce_changes(const std::string& path);
+
 void run_request(ClientData data) {
-    const std::unique_ptr<std::vector<tcl::Obj>> request(static_cast<std::vector<tcl::Obj>*>(data));
-    const std::string target = request->at(0).str();
-    if (!exists(target) || blocked_by_grab(target)) {
+    const std::unique_ptr<Request> request(static_cast<Request*>(data));
+    const std::string window = window_of(request->target);
+    if (!exists(window) || blocked_by_grab(window)) {
         return;
     }
-    if (evaluate(*request) != TCL_OK) {
-        Tcl_BackgroundException(the_interp, TCL_ERROR);
+    for (const auto& words : request->commands) {
+        if (evaluate(words) != TCL_OK) {
+            Tcl_BackgroundException(the_interp, TCL_ERROR);
+            return;
+        }
+    }
+    // A reader that moved the slider or a row's caret hears it as if a key had done it.
+    if (exists(window)) {
+        announce_changes(window);
     }
 }
 
-// The request's words are owned by the idle handler from here on.
-void run_when_idle(std::initializer_list<tcl::Obj> words) {
-    auto request = std::make_unique<std::vector<tcl::Obj>>(words);
+// Runs `commands`, each from its words, for the object at `target` when Tcl is next idle; the
+// request is owned by the idle handler from here on.
+void run_when_idle(const std::string& target,
+                   std::initializer_list<std::initializer_list<tcl::Obj>> commands) {
+    auto request = std::make_unique<Request>();
+    request->target = target;
+    for (const auto& words : commands) {
+        request->commands.emplace_back(words);
+    }
     Tcl_DoWhenIdle(run_request, request.release());
 }
 
@@ -360,8 +440,11 @@ static AtkObject* accessible_get_parent(AtkObject* object) {
     if (kind == Kind::Application) {
         return nullptr;
     }
-    if (kind == Kind::Frame || kind == Kind::Alert) {
+    if (kind == Kind::Frame || kind == Kind::Alert || kind == Kind::Menu) {
         return application;
+    }
+    if (const auto entry = menu_entry(path_of(object))) {
+        return object_for(entry->menu, Kind::Menu);
     }
     const std::string top = call({"winfo", "toplevel", path_of(object)});
     return object_for(top, kind_of(top));
@@ -377,12 +460,34 @@ static gint accessible_get_index_in_parent(AtkObject* object) {
     return at == siblings.end() ? -1 : static_cast<gint>(at - siblings.begin());
 }
 
+// A menu's entry: shown while its menu is, focused while it is the active one.
+static AtkStateSet* add_menu_entry_states(const MenuEntry& entry, AtkStateSet* states) {
+    if (call({entry.menu, "entrycget", entry.index, "-state"}) != "disabled") {
+        atk_state_set_add_state(states, ATK_STATE_ENABLED);
+        atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
+    }
+    atk_state_set_add_state(states, ATK_STATE_SELECTABLE);
+    atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+    if (call({"winfo", "viewable", entry.menu}) == "1") {
+        atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+        atk_state_set_add_state(states, ATK_STATE_SHOWING);
+        if (call({entry.menu, "index", "active"}) == std::to_string(entry.index)) {
+            atk_state_set_add_state(states, ATK_STATE_SELECTED);
+            atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+        }
+    }
+    return states;
+}
+
 static AtkStateSet* accessible_ref_state_set(AtkObject* object) {
     AtkStateSet* states = atk_state_set_new();
     const std::string path = path_of(object);
     const Kind kind = kind_of_object(object);
-    if (kind == Kind::Application || !exists(path)) {
+    if (kind == Kind::Application || !exists(window_of(path))) {
         return states;
+    }
+    if (kind == Kind::MenuItem) {
+        return add_menu_entry_states(*menu_entry(path), states);
     }
     atk_state_set_add_state(states, ATK_STATE_ENABLED);
     atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
@@ -428,22 +533,38 @@ static void brisvane_accessible_class_init(BrisvaneAccessibleClass* klass) {
 static void component_get_extents(AtkComponent* component, gint* x, gint* y, gint* width,
                                   gint* height, AtkCoordType) {
     const std::string path = path_of(component);
+    const std::string window = window_of(path);
     *x = *y = *width = *height = 0;
-    if (kind_of_object(component) == Kind::Application || !exists(path)) {
+    if (kind_of_object(component) == Kind::Application || !exists(window)) {
         return;
     }
-    *x = number(call({"winfo", "rootx", path}));
-    *y = number(call({"winfo", "rooty", path}));
-    *width = number(call({"winfo", "width", path}));
-    *height = number(call({"winfo", "height", path}));
+    *x = number(call({"winfo", "rootx", window}));
+    *y = number(call({"winfo", "rooty", window}));
+    *width = number(call({"winfo", "width", window}));
+    *height = number(call({"winfo", "height", window}));
+    if (const auto entry = menu_entry(path)) {
+        // An entry's band of its menu: from its top to the next entry's, or to the menu's border.
+        const int top = number(call({entry->menu, "yposition", entry->index}));
+        const int bottom =
+            entry->index < number(call({entry->menu, "index", "end"}))
+                ? number(call({entry->menu, "yposition", entry->index + 1}))
+                : *height - number(call({"winfo", "pixels", entry->menu,
+                                         call({entry->menu, "cget", "-borderwidth"})}));
+        *y += top;
+        *height = std::max(0, bottom - top);
+    }
 }
 
 static gboolean component_grab_focus(AtkComponent* component) {
     const std::string path = path_of(component);
-    if (kind_of_object(component) == Kind::Application || !exists(path)) {
+    if (kind_of_object(component) == Kind::Application || !exists(window_of(path))) {
         return FALSE;
     }
-    run_when_idle({"focus", path});
+    if (const auto entry = menu_entry(path)) {
+        run_when_idle(path, {{entry->menu, "activate", entry->index}});
+    } else {
+        run_when_idle(path, {{"focus", path}});
+    }
     return TRUE;
 }
 
@@ -486,7 +607,7 @@ static gboolean value_set_current(AtkValue* value, const GValue* in) {
     if (!G_VALUE_HOLDS_DOUBLE(in)) {
         return FALSE;
     }
-    run_when_idle({path_of(value), "set", g_value_get_double(in)});
+    run_when_idle(path_of(value), {{path_of(value), "set", g_value_get_double(in)}});
     return TRUE;
 }
 static void value_get_value_and_text(AtkValue* value, gdouble* current, gchar** text) {
@@ -505,7 +626,7 @@ static gdouble value_get_step(AtkValue* value) {
     return g_strtod(call({path_of(value), "cget", "-resolution"}).c_str(), nullptr);
 }
 static void value_set_value(AtkValue* value, gdouble new_value) {
-    run_when_idle({path_of(value), "set", new_value});
+    run_when_idle(path_of(value), {{path_of(value), "set", new_value}});
 }
 static void value_init(AtkValueIface* iface) {
     iface->get_current_value = value_get_current;
@@ -525,7 +646,7 @@ static void brisvane_slider_class_init(BrisvaneSliderClass*) {}
 G_DEFINE_TYPE_WITH_CODE(BrisvaneSlider, brisvane_slider, brisvane_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, value_init))
 
-// A push button: one action, "click", which does what a click does.
+// A push button or a menu's entry: one action, "click", which does what a click does.
 static gint action_get_n_actions(AtkAction*) {
     return 1;
 }
@@ -536,7 +657,14 @@ static gboolean action_do_action(AtkAction* action, gint index) {
     if (index != 0) {
         return FALSE;
     }
-    run_when_idle({path_of(action), "invoke"});
+    const std::string path = path_of(action);
+    if (const auto entry = menu_entry(path)) {
+        // As Return on the entry does: the menu closes, then the entry's command runs.
+        run_when_idle(
+            path, {{entry->menu, "activate", entry->index}, {"::tk::MenuInvoke", entry->menu, 0}});
+    } else {
+        run_when_idle(path, {{path, "invoke"}});
+    }
     return TRUE;
 }
 static void action_init(AtkActionIface* iface) {
@@ -592,14 +720,14 @@ static gchar* text_get_selection(AtkText* text, gint index, gint* start, gint* e
     return text_get_text(text, *start, *end);
 }
 static gboolean text_set_caret_offset(AtkText* text, gint offset) {
-    run_when_idle({path_of(text), "icursor", offset});
+    run_when_idle(path_of(text), {{path_of(text), "icursor", offset}});
     return TRUE;
 }
 static gboolean text_set_selection(AtkText* text, gint index, gint start, gint end) {
     if (index != 0) {
         return FALSE;
     }
-    run_when_idle({path_of(text), "selection", "range", start, end});
+    run_when_idle(path_of(text), {{path_of(text), "selection", "range", start, end}});
     return TRUE;
 }
 static gboolean text_add_selection(AtkText* text, gint start, gint end) {
@@ -609,7 +737,7 @@ static gboolean text_remove_selection(AtkText* text, gint index) {
     if (index != 0) {
         return FALSE;
     }
-    run_when_idle({path_of(text), "selection", "clear"});
+    run_when_idle(path_of(text), {{path_of(text), "selection", "clear"}});
     return TRUE;
 }
 static AtkAttributeSet* text_get_run_attributes(AtkText* text, gint, gint* start, gint* end) {
@@ -649,9 +777,9 @@ AtkObject* object_for(const std::string& path, Kind kind) {
     if (const auto found = objects.find(key); found != objects.end()) {
         return found->second;
     }
-    const GType type = kind == Kind::Slider   ? brisvane_slider_get_type()
-                       : kind == Kind::Button ? brisvane_button_get_type()
-                       : kind == Kind::Entry  ? brisvane_entry_get_type()
+    const GType type = kind == Kind::Slider                             ? brisvane_slider_get_type()
+                       : kind == Kind::Button || kind == Kind::MenuItem ? brisvane_button_get_type()
+                       : kind == Kind::Entry                            ? brisvane_entry_get_type()
                        : kind == Kind::Frame || kind == Kind::Alert
                            ? brisvane_frame_get_type()
                            : brisvane_accessible_get_type();
@@ -665,8 +793,130 @@ AtkObject* object_for(const std::string& path, Kind kind) {
 
 // ---- Events, from Tk's own bindings ----
 
-// Called from Tcl as `... event path`: a widget took the focus, a row or a window was mapped,
-// a window is going.
+void announce_focus(AtkObject* object) {
+    atk_object_notify_state_change(object, ATK_STATE_FOCUSED, TRUE);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    atk_focus_tracker_notify(object);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+// A widget took the focus. The window the focus is in is the active one, unless that is the
+// context menu; a reader hears when that changes.
+void on_focus(const std::string& path) {
+    const Kind kind = kind_of(path);
+    if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry || kind == Kind::Menu) {
+        announce_focus(object_for(path, kind));
+    }
+    const std::string top = call({"winfo", "toplevel", path});
+    const Kind top_kind = kind_of(top);
+    AtkObject* frame = top_kind == Kind::Frame || top_kind == Kind::Alert
+                           ? object_for(top, top_kind)
+                           : active_frame;
+    if (frame != active_frame) {
+        if (active_frame != nullptr) {
+            g_signal_emit_by_name(active_frame, "deactivate");
+        }
+        active_frame = frame;
+        g_signal_emit_by_name(frame, "activate");
+    }
+}
+
+// A row's text went from `before` to `now`: one deletion and one insertion, around what the two
+// share at their start and end.
+void announce_text_change(AtkObject* row, const std::string& before, const std::string& now) {
+    const glong old_length = g_utf8_strlen(before.c_str(), -1);
+    const glong new_length = g_utf8_strlen(now.c_str(), -1);
+    const auto old_at = [&](glong i) {
+        return g_utf8_get_char(g_utf8_offset_to_pointer(before.c_str(), i));
+    };
+    const auto new_at = [&](glong i) {
+        return g_utf8_get_char(g_utf8_offset_to_pointer(now.c_str(), i));
+    };
+    glong prefix = 0;
+    while (prefix < old_length && prefix < new_length && old_at(prefix) == new_at(prefix)) {
+        ++prefix;
+    }
+    glong suffix = 0;
+    while (suffix < old_length - prefix && suffix < new_length - prefix &&
+           old_at(old_length - 1 - suffix) == new_at(new_length - 1 - suffix)) {
+        ++suffix;
+    }
+    if (old_length - prefix - suffix > 0) {
+        g_signal_emit_by_name(row, "text-changed::delete", static_cast<gint>(prefix),
+                              static_cast<gint>(old_length - prefix - suffix));
+    }
+    if (new_length - prefix - suffix > 0) {
+        g_signal_emit_by_name(row, "text-changed::insert", static_cast<gint>(prefix),
+                              static_cast<gint>(new_length - prefix - suffix));
+    }
+}
+
+// After anything that may have changed a row or the slider (a key let go, a button let go, a
+// drag, a cut or paste, a reader's request): what changed, told as events.
+void announce_changes(const std::string& path) {
+    const Kind kind = kind_of(path);
+    if (kind == Kind::Entry) {
+        AtkObject* row = object_for(path, kind);
+        RowText now = row_text(path);
+        if (now.str() != texts[path].str()) {
+            announce_text_change(row, texts[path].str(), now.str());
+            texts[path] = std::move(now);
+        }
+        g_signal_emit_by_name(row, "text-caret-moved", number(call({path, "index", "insert"})));
+    } else if (kind == Kind::Slider) {
+        g_object_notify(G_OBJECT(object_for(path, kind)), "accessible-value");
+    }
+}
+
+void on_row_mapped(const std::string& path) {
+    texts[path] = row_text(path);
+    AtkObject* frame = object_for(".", Kind::Frame);
+    AtkObject* row = object_for(path, Kind::Entry);
+    g_signal_emit_by_name(frame, "children-changed::add", atk_object_get_index_in_parent(row), row);
+}
+
+// A window of the program appeared: an About window, the message box, or the context menu.
+void on_window_mapped(const std::string& path) {
+    AtkObject* window = object_for(path, kind_of(path));
+    g_signal_emit_by_name(application, "children-changed::add",
+                          atk_object_get_index_in_parent(window), window);
+}
+
+// The context menu's active entry changed, by key or by pointer.
+void on_menu_select(const std::string& menu) {
+    const std::string active = call({menu, "index", "active"});
+    if (active != "none" && !active.empty()) {
+        announce_focus(object_for(entry_path(menu, number(active)), Kind::MenuItem));
+    }
+}
+
+// The context menu closed; it stays in Tk for the next time, but leaves the reader's tree.
+void on_menu_closed(const std::string& menu) {
+    const auto found = objects.find(menu);
+    if (found != objects.end()) {
+        g_signal_emit_by_name(application, "children-changed::remove", -1, found->second);
+    }
+}
+
+void on_gone(const std::string& path) {
+    const auto found = objects.find(path);
+    if (found == objects.end()) {
+        return;
+    }
+    if (found->second == active_frame) {
+        active_frame = nullptr;
+    }
+    const Kind kind = kind_of_object(found->second);
+    if (kind == Kind::Frame || kind == Kind::Alert) {
+        g_signal_emit_by_name(application, "children-changed::remove", -1, found->second);
+    }
+    atk_object_notify_state_change(found->second, ATK_STATE_DEFUNCT, TRUE);
+    g_object_unref(found->second);
+    objects.erase(found);
+    texts.erase(path);
+}
+
+// Called from Tcl as `::brisvane::accessible_event what path`, by the bindings made at start.
 int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     if (objc != 3) {
         return TCL_OK;
@@ -674,94 +924,19 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     const std::string event = Tcl_GetString(objv[1]);
     const std::string path = Tcl_GetString(objv[2]);
     if (event == "focus") {
-        const Kind kind = kind_of(path);
-        if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry) {
-            AtkObject* object = object_for(path, kind);
-            atk_object_notify_state_change(object, ATK_STATE_FOCUSED, TRUE);
-            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-            atk_focus_tracker_notify(object);
-            G_GNUC_END_IGNORE_DEPRECATIONS
-        }
-        // The window the focus is in is the active one, unless that is the context menu; a
-        // reader hears when that changes.
-        const std::string top = call({"winfo", "toplevel", path});
-        const Kind top_kind = kind_of(top);
-        AtkObject* frame = top_kind == Kind::Frame || top_kind == Kind::Alert
-                               ? object_for(top, top_kind)
-                               : active_frame;
-        if (frame != active_frame) {
-            if (active_frame != nullptr) {
-                g_signal_emit_by_name(active_frame, "deactivate");
-            }
-            active_frame = frame;
-            g_signal_emit_by_name(frame, "activate");
-        }
-    } else if (event == "key") {
-        // When a key is let go, after the bindings of its press: what it changed in a row or on the
-        // slider.
-        const Kind kind = kind_of(path);
-        if (kind == Kind::Entry) {
-            AtkObject* object = object_for(path, kind);
-            RowText row_now = row_text(path);
-            const std::string& now = row_now.str();
-            const std::string& before = texts[path].str();
-            if (now != before) {
-                const glong old_length = g_utf8_strlen(before.c_str(), -1);
-                const glong new_length = g_utf8_strlen(now.c_str(), -1);
-                glong prefix = 0;
-                while (prefix < old_length && prefix < new_length &&
-                       g_utf8_get_char(g_utf8_offset_to_pointer(before.c_str(), prefix)) ==
-                           g_utf8_get_char(g_utf8_offset_to_pointer(now.c_str(), prefix))) {
-                    ++prefix;
-                }
-                glong suffix = 0;
-                while (suffix < old_length - prefix && suffix < new_length - prefix &&
-                       g_utf8_get_char(
-                           g_utf8_offset_to_pointer(before.c_str(), old_length - 1 - suffix)) ==
-                           g_utf8_get_char(
-                               g_utf8_offset_to_pointer(now.c_str(), new_length - 1 - suffix))) {
-                    ++suffix;
-                }
-                if (old_length - prefix - suffix > 0) {
-                    g_signal_emit_by_name(object, "text-changed::delete", (gint)prefix,
-                                          (gint)(old_length - prefix - suffix));
-                }
-                if (new_length - prefix - suffix > 0) {
-                    g_signal_emit_by_name(object, "text-changed::insert", (gint)prefix,
-                                          (gint)(new_length - prefix - suffix));
-                }
-                texts[path] = std::move(row_now);
-            }
-            g_signal_emit_by_name(object, "text-caret-moved",
-                                  number(call({path, "index", "insert"})));
-        } else if (kind == Kind::Slider) {
-            g_object_notify(G_OBJECT(object_for(path, kind)), "accessible-value");
-        }
+        on_focus(path);
+    } else if (event == "changed") {
+        announce_changes(path);
     } else if (event == "row") {
-        texts[path] = row_text(path);
-        AtkObject* frame = object_for(".", Kind::Frame);
-        AtkObject* row = object_for(path, Kind::Entry);
-        g_signal_emit_by_name(frame, "children-changed::add", atk_object_get_index_in_parent(row),
-                              row);
+        on_row_mapped(path);
     } else if (event == "window") {
-        AtkObject* frame = object_for(path, kind_of(path));
-        g_signal_emit_by_name(application, "children-changed::add",
-                              atk_object_get_index_in_parent(frame), frame);
+        on_window_mapped(path);
+    } else if (event == "menu-select") {
+        on_menu_select(path);
+    } else if (event == "menu-closed") {
+        on_menu_closed(path);
     } else if (event == "gone") {
-        const auto found = objects.find(path);
-        if (found != objects.end()) {
-            if (found->second == active_frame) {
-                active_frame = nullptr;
-            }
-            const Kind kind = kind_of_object(found->second);
-            if (kind == Kind::Frame || kind == Kind::Alert) {
-                g_signal_emit_by_name(application, "children-changed::remove", -1, found->second);
-            }
-            atk_object_notify_state_change(found->second, ATK_STATE_DEFUNCT, TRUE);
-            g_object_unref(found->second);
-            objects.erase(found);
-            texts.erase(path);
-        }
+        on_gone(path);
     }
     return TCL_OK;
 }
@@ -871,6 +1046,33 @@ bool bind(const char* tag, const char* event, const char* what) {
     return code == TCL_OK;
 }
 
+// What the module hears of, each bound on a tag (a class, or `all`) to one of on_event's events.
+bool bind_events() {
+    static constexpr const char* bindings[][3] = {
+        {"all", "<FocusIn>", "focus"},
+        // After the class bindings have made their change: keys, the pointer, cut and paste.
+        {"all", "<KeyRelease>", "changed"},
+        {"all", "<ButtonRelease>", "changed"},
+        {"all", "<B1-Motion>", "changed"},
+        {"all", "<<Cut>>", "changed"},
+        {"all", "<<Paste>>", "changed"},
+        {"all", "<<PasteSelection>>", "changed"},
+        {"all", "<<Clear>>", "changed"},
+        {"Entry", "<Map>", "row"},
+        {"Entry", "<Destroy>", "gone"},
+        {"Brisvane", "<Map>", "window"},
+        {"Brisvane", "<Destroy>", "gone"},
+        {"Dialog", "<Map>", "window"},
+        {"Dialog", "<Destroy>", "gone"},
+        {"Menu", "<Map>", "window"},
+        {"Menu", "<Unmap>", "menu-closed"},
+        {"Menu", "<<MenuSelect>>", "menu-select"},
+    };
+    return std::all_of(std::begin(bindings), std::end(bindings), [](const auto& binding) {
+        return bind(binding[0], binding[1], binding[2]);
+    });
+}
+
 }  // namespace
 
 extern "C" int brisvane_accessibility_start(Tcl_Interp* interp) {
@@ -887,10 +1089,7 @@ extern "C" int brisvane_accessibility_start(Tcl_Interp* interp) {
 
     if (Tcl_CreateObjCommand(interp, "::brisvane::accessible_event", on_event, nullptr, nullptr) ==
             nullptr ||
-        !bind("all", "<FocusIn>", "focus") || !bind("all", "<KeyRelease>", "key") ||
-        !bind("Entry", "<Map>", "row") || !bind("Brisvane", "<Map>", "window") ||
-        !bind("Brisvane", "<Destroy>", "gone") || !bind("Dialog", "<Map>", "window") ||
-        !bind("Dialog", "<Destroy>", "gone") || !bind("Entry", "<Destroy>", "gone")) {
+        !bind_events()) {
         return 0;
     }
     return atk_bridge_adaptor_init(nullptr, nullptr) == 0 ? 1 : 0;
