@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch root and builds its Debian package, then checks that both
-# carry the program, its menu entry, icons, AppStream description, copyright, changelog and
-# manual page, that those validate, and that the program unpacked from the package starts and
-# ends with Exit. Needs a display. Usage: package_check.sh BUILD_DIR
+# Builds the sources as the README's packaging commands do, installs the build into a scratch
+# root and builds its Debian package, then checks that both carry the program, its accessibility
+# module, menu entry, icons, AppStream description, copyright, changelog and manual page, that
+# those validate, that the program looks for its module where the package puts it, that both are
+# hardened, and that the program unpacked from the package starts and ends with Exit. Needs a
+# display. Usage: package_check.sh SOURCE_DIR
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
-check_arguments "BUILD_DIR" "$@"
-build=$1
+check_arguments "SOURCE_DIR" "$@"
 WORK=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+build=$WORK/build
+
+echo "build as the README's packaging commands do"
+cmake -S "$1" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISVANE_TESTS=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr -DBRISVANE_BUILD_TREE_MODULE=OFF >/dev/null
+cmake --build "$build" >/dev/null
 
 app=org.example.brisvane
 files=(usr/bin/brisvane
@@ -22,10 +29,16 @@ files=(usr/bin/brisvane
     usr/share/man/man1/brisvane.1.gz)
 
 echo "install"
-DESTDIR=$WORK/root cmake --install "$build" --prefix /usr >/dev/null
+DESTDIR=$WORK/root cmake --install "$build" >/dev/null
+module=$(cd "$WORK/root" && find usr/lib -path '*/brisvane/libbrisvane_accessible.so')
+files+=("$module")
 for file in "${files[@]}"; do
     [ -f "$WORK/root/$file" ] || fail "not installed: $file"
 done
+# The program loads its module from one fixed path, which must be where the package puts it.
+grep -qaF "/$module" "$WORK/root/usr/bin/brisvane" ||
+    fail "the program looks for its module elsewhere than /$module"
+grep -qaF "$build" "$WORK/root/usr/bin/brisvane" && fail "the program names its build folder"
 # png_size FILE: the width and height in a PNG file's header, as WIDTHxHEIGHT.
 png_size() {
     od -An -tu1 -j16 -N8 "$1" |
@@ -63,12 +76,19 @@ echo "the packaged program is hardened"
 dpkg-deb -x "$deb" "$WORK/unpacked"
 # Control-flow protection needs start-up files built with it, which Debian 12 does not ship; the
 # program's own code carries it all the same.
-hardening-check --nocfprotection "$WORK/unpacked/usr/bin/brisvane" ||
-    fail "hardening-check: $(hardening-check "$WORK/unpacked/usr/bin/brisvane")"
-[ "$(objdump -d "$WORK/unpacked/usr/bin/brisvane" | grep -c endbr64)" -gt 10 ] ||
-    fail "the program's code carries no control-flow protection"
-readelf -lW "$WORK/unpacked/usr/bin/brisvane" | grep -q 'GNU_STACK.* RW ' ||
-    fail "the stack is executable"
+# The module is built with _FORTIFY_SOURCE as the program is, but has no call whose buffer's
+# size the compiler knows (its copies go through std::string and std::vector), so there is no
+# checked function for hardening-check to find.
+for binary in usr/bin/brisvane "$module"; do
+    exceptions=(--nocfprotection)
+    [ "$binary" = "$module" ] && exceptions+=(--nofortify)
+    hardening-check "${exceptions[@]}" "$WORK/unpacked/$binary" ||
+        fail "hardening-check: $(hardening-check "$WORK/unpacked/$binary")"
+    [ "$(objdump -d "$WORK/unpacked/$binary" | grep -c endbr64)" -gt 10 ] ||
+        fail "the code of $binary carries no control-flow protection"
+    readelf -lW "$WORK/unpacked/$binary" | grep -q 'GNU_STACK.* RW ' ||
+        fail "the stack of $binary is executable"
+done
 
 echo "the program from the package starts, shows its window and ends with Exit"
 BRISVANE=$WORK/unpacked/usr/bin/brisvane
