@@ -139,7 +139,16 @@ if not is_password(text, 6):
     fail("the first row holds %r" % text)
 wait_for(lambda: any(e[0].startswith("object:children-changed:add") and e[2] == describe(row)
                      for e in events), "children-changed for the new row")
-print("the click action adds a row, announced, holding a password of 6")
+reading = row.queryText()
+pieces = [reading.getTextAtOffset(2, pyatspi.TEXT_BOUNDARY_LINE_START),
+          reading.getTextAtOffset(2, pyatspi.TEXT_BOUNDARY_CHAR),
+          reading.getTextAfterOffset(2, pyatspi.TEXT_BOUNDARY_CHAR),
+          reading.getTextBeforeOffset(2, pyatspi.TEXT_BOUNDARY_CHAR)]
+if [tuple(piece) for piece in pieces] != [(text, 0, 6), (text[2], 2, 3), (text[3], 3, 4),
+                                          (text[1], 1, 2)]:
+    fail("the row read by line and by character: %s" % [tuple(piece) for piece in pieces])
+print("the click action adds a row, announced, holding a password of 6, read whole as a line "
+      "and by character")
 
 events.clear()
 value.currentValue = 12
@@ -171,6 +180,27 @@ wait_for(lambda: any(e[0].startswith("object:text-changed:insert") and e[1] == d
 if row.queryText().getText(0, -1) != text + "x":
     fail("the row reads %r after typing" % row.queryText().getText(0, -1))
 print("typing into a row brings a text-changed event")
+
+# A screen reader hears every key, and may take one for a command of its own: a taken key never
+# reaches the row. The keys are sent while this loop runs, since the bus asks it about each one.
+heard_keys = []
+
+
+def on_key(event):
+    heard_keys.append(event.event_string)
+    return event.event_string == "z"
+
+
+pyatspi.Registry.registerKeystrokeListener(on_key, kind=(pyatspi.KEY_PRESSED_EVENT,))
+typing = subprocess.Popen(["xdotool", "key", "--delay", "80", "z", "y"])
+wait_for(lambda: row.queryText().getText(0, -1) == text + "xy", "the y typed after z")
+typing.wait()
+pyatspi.Registry.deregisterKeystrokeListener(on_key, kind=(pyatspi.KEY_PRESSED_EVENT,))
+if heard_keys[:2] != ["z", "y"]:
+    fail("the reader heard the keys %s" % heard_keys)
+keys("BackSpace")
+wait_for(lambda: row.queryText().getText(0, -1) == text + "x", "y deleted")
+print("a reader hears each key typed, and a key it takes stays out of the row")
 
 
 

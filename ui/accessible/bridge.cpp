@@ -2,10 +2,13 @@
 // main context inside Tcl's event loop, gives ATK the program's windows as accessible objects,
 // and starts atk-bridge, which puts them on the AT-SPI bus for screen readers.
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <atk-bridge.h>
 #include <atk/atk.h>
 #include <poll.h>
 #include <tcl.h>
+#include <tk.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +19,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ui/accessible/bridge.h"
@@ -354,6 +359,48 @@ void run_when_idle(const std::string& target,
         request->commands.emplace_back(words);
     }
     Tcl_DoWhenIdle(run_request, request.release());
+}
+
+// The piece of a one-line text that holds `offset`, in characters: the character, the word with
+// the spaces after it (or before it, for a word's end), or, for a sentence or line, all of it.
+std::pair<gint, gint> piece_at(const std::string& all, gint offset, AtkTextBoundary boundary) {
+    const auto length = static_cast<gint>(g_utf8_strlen(all.c_str(), -1));
+    offset = std::clamp<gint>(offset, 0, length);
+    if (boundary == ATK_TEXT_BOUNDARY_CHAR) {
+        return {offset, std::min(offset + 1, length)};
+    }
+    if (boundary != ATK_TEXT_BOUNDARY_WORD_START && boundary != ATK_TEXT_BOUNDARY_WORD_END) {
+        return {0, length};
+    }
+    const auto space = [&](gint i) {
+        return g_unichar_isspace(g_utf8_get_char(g_utf8_offset_to_pointer(all.c_str(), i)));
+    };
+    gint start = offset;
+    gint end = offset;
+    if (boundary == ATK_TEXT_BOUNDARY_WORD_START) {
+        // From the start of this word to the start of the next.
+        while (start > 0 && !space(start - 1)) {
+            --start;
+        }
+        while (end < length && !space(end)) {
+            ++end;
+        }
+        while (end < length && space(end)) {
+            ++end;
+        }
+    } else {
+        // From the end of the word before to the end of this one.
+        while (end < length && !space(end)) {
+            ++end;
+        }
+        while (start > 0 && !space(start - 1)) {
+            --start;
+        }
+        while (start > 0 && space(start - 1)) {
+            --start;
+        }
+    }
+    return {start, end};
 }
 
 }  // namespace
@@ -707,6 +754,34 @@ static gunichar text_get_character_at_offset(AtkText* text, gint offset) {
     }
     return g_utf8_get_char(g_utf8_offset_to_pointer(all.c_str(), offset));
 }
+// The piece of the text at, before or after `offset` (`step` 0, -1 or 1), with its bounds.
+static gchar* text_piece(AtkText* text, gint offset, AtkTextBoundary boundary, int step,
+                         gint* start, gint* end) {
+    const RowText text_now = entry_text(text);
+    const std::string& all = text_now.str();
+    const auto length = static_cast<gint>(g_utf8_strlen(all.c_str(), -1));
+    auto [from, to] = piece_at(all, offset, boundary);
+    if (step < 0) {
+        std::tie(from, to) = from > 0 ? piece_at(all, from - 1, boundary) : std::pair{0, 0};
+    } else if (step > 0) {
+        std::tie(from, to) = to < length ? piece_at(all, to, boundary) : std::pair{length, length};
+    }
+    *start = from;
+    *end = to;
+    return g_utf8_substring(all.c_str(), from, to);
+}
+static gchar* text_get_text_at_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
+                                      gint* start, gint* end) {
+    return text_piece(text, offset, boundary, 0, start, end);
+}
+static gchar* text_get_text_before_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
+                                          gint* start, gint* end) {
+    return text_piece(text, offset, boundary, -1, start, end);
+}
+static gchar* text_get_text_after_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
+                                         gint* start, gint* end) {
+    return text_piece(text, offset, boundary, 1, start, end);
+}
 static gint text_get_n_selections(AtkText* text) {
     return call({path_of(text), "selection", "present"}) == "1" ? 1 : 0;
 }
@@ -753,6 +828,9 @@ static void text_init(AtkTextIface* iface) {
     iface->get_character_count = text_get_character_count;
     iface->get_caret_offset = text_get_caret_offset;
     iface->get_character_at_offset = text_get_character_at_offset;
+    iface->get_text_at_offset = text_get_text_at_offset;
+    iface->get_text_before_offset = text_get_text_before_offset;
+    iface->get_text_after_offset = text_get_text_after_offset;
     iface->get_n_selections = text_get_n_selections;
     iface->get_selection = text_get_selection;
     iface->set_caret_offset = text_set_caret_offset;
@@ -1027,6 +1105,53 @@ void check(ClientData, int) {
     g_main_context_release(loop.context);
 }
 
+// ---- Keys, for the reader: it hears what is typed, and keeps its own commands ----
+
+struct KeyListener {
+    guint id;
+    AtkKeySnoopFunc function;
+    gpointer data;
+};
+std::vector<KeyListener> key_listeners;  // atk-bridge's, which pass each key to the reader
+guint last_key_listener = 0;
+
+guint add_key_event_listener(AtkKeySnoopFunc function, gpointer data) {
+    key_listeners.push_back({++last_key_listener, function, data});
+    return last_key_listener;
+}
+
+void remove_key_event_listener(guint id) {
+    std::erase_if(key_listeners, [id](const KeyListener& listener) { return listener.id == id; });
+}
+
+// Every key the program receives goes to the listeners before Tk sees it, as a toolkit's key
+// snooper does; a key a listener takes (a command of the screen reader's own) stops there.
+int on_x_event(ClientData, XEvent* event) {
+    if ((event->type != KeyPress && event->type != KeyRelease) || key_listeners.empty()) {
+        return 0;
+    }
+    char text[16] = {};
+    KeySym keysym = NoSymbol;
+    const int length = XLookupString(&event->xkey, text, sizeof text - 1, &keysym, nullptr);
+    const char* name = XKeysymToString(keysym);
+    AtkKeyEventStruct key{};
+    key.type = event->type == KeyPress ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+    key.state = event->xkey.state;
+    key.keyval = static_cast<guint>(keysym);
+    key.length = length;
+    // The character typed, or for a key that types none the key's name, as readers expect.
+    key.string = length > 0 ? text : const_cast<char*>(name != nullptr ? name : "");
+    key.keycode = static_cast<guint16>(event->xkey.keycode);
+    key.timestamp = static_cast<guint32>(event->xkey.time);
+    bool taken = false;
+    const std::vector<KeyListener> listeners = key_listeners;  // one may leave while it is called
+    for (const KeyListener& listener : listeners) {
+        taken = listener.function(&key, listener.data) != 0 || taken;
+    }
+    explicit_bzero(text, sizeof text);  // it may be a character of a password
+    return taken ? 1 : 0;
+}
+
 AtkObject* get_root() {
     return application;
 }
@@ -1081,8 +1206,11 @@ extern "C" int brisvane_accessibility_start(Tcl_Interp* interp) {
     util->get_root = get_root;
     util->get_toolkit_name = toolkit_name;
     util->get_toolkit_version = toolkit_version;
+    util->add_key_event_listener = add_key_event_listener;
+    util->remove_key_event_listener = remove_key_event_listener;
     application = object_for("", Kind::Application);
 
+    Tk_CreateGenericHandler(on_x_event, nullptr);
     loop.context = g_main_context_default();
     loop.fds.resize(16);
     Tcl_CreateEventSource(setup, check, nullptr);
