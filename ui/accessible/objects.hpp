@@ -1,0 +1,27 @@
+#pragma once
+// The accessible objects that ATK and atk-bridge see: one for the application and one for each
+// window, widget and menu entry a reader meets, each holding only its widget's path and kind.
+
+#include <atk/atk.h>
+
+#include <string>
+
+#include "ui/accessible/widgets.hpp"
+
+namespace accessible {
+
+// The object for the widget (or menu entry) at `path`, made the first time it is asked for and
+// kept until forget_object. The application's is the one for "" of Kind::Application.
+AtkObject* object_for(const std::string& path, Kind kind);
+
+AtkObject* application();
+
+// The object already made for `path`, or nullptr.
+AtkObject* find_object(const std::string& path);
+
+// Marks the object for `path` defunct, for readers that still hold it, and lets it go.
+void forget_object(const std::string& path);
+
+Kind kind_of_object(gpointer object);
+
+}  // namespace accessible

@@ -1,0 +1,83 @@
+#pragma once
+// What the program's windows are to a screen reader, read from Tk each time it is asked. Every Tcl
+// call is made from words, never from script text, at global level.
+
+#include <tcl.h>
+
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/tcl.hpp"
+
+namespace accessible {
+
+// The program's interpreter, set once when the module starts.
+extern Tcl_Interp* the_interp;
+
+// Runs the command whose words are `words` at global level; returns Tcl's code and leaves the
+// result in the interpreter. The words are held for the call, never parsed as script.
+int evaluate(std::span<const tcl::Obj> words);
+
+// Runs the command whose words are `words` and returns its result, or nothing when it fails.
+std::string call(std::initializer_list<tcl::Obj> words);
+
+std::vector<std::string> split_list(const std::string& list);
+bool exists(const std::string& path);
+int number(const std::string& text);
+
+// A row's text, which is a password: wiped before its memory is freed. (Tcl's and Tk's own
+// copies live as long as the row, as without a screen reader.)
+class RowText {
+public:
+    RowText() = default;
+    explicit RowText(std::string text) : m_text(std::move(text)) {}
+    RowText(const RowText&) = delete;
+    RowText& operator=(const RowText&) = delete;
+    RowText& operator=(RowText&& other) noexcept {
+        wipe();
+        m_text = std::move(other.m_text);
+        other.m_text.clear();
+        return *this;
+    }
+    ~RowText() { wipe(); }
+    const std::string& str() const noexcept { return m_text; }
+
+private:
+    void wipe() noexcept { explicit_bzero(m_text.data(), m_text.capacity()); }
+    std::string m_text;
+};
+
+RowText row_text(const std::string& path);
+
+enum class Kind { Application, Frame, Alert, Label, Slider, Button, Entry, Menu, MenuItem, Other };
+
+// A menu's entry has no window of its own: its object's path is the menu's, '#' and the entry's
+// index, a name no Tk window can have.
+struct MenuEntry {
+    std::string menu;
+    int index;
+};
+
+std::string entry_path(const std::string& menu, int index);
+std::optional<MenuEntry> menu_entry(const std::string& path);
+
+// The window that shows `path`: the menu for a menu's entry, the widget for any other.
+std::string window_of(const std::string& path);
+
+Kind kind_of(const std::string& path);
+
+// The toplevel windows of the program: the main window, its About windows, Tk's message box
+// (class Dialog) while it is open, and the context menu while it is posted.
+std::vector<std::string> toplevels();
+
+// What a reader meets inside the object at `path`, in reading order.
+std::vector<std::string> children_of(const std::string& path, Kind kind);
+
+// The object's accessible name: never a row's text.
+std::string name_of(const std::string& path, Kind kind);
+
+}  // namespace accessible
