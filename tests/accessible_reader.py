@@ -202,6 +202,21 @@ keys("BackSpace")
 wait_for(lambda: row.queryText().getText(0, -1) == text + "x", "y deleted")
 print("a reader hears each key typed, and a key it takes stays out of the row")
 
+# A reader edits a row as the keyboard does; what it gives is text, never script.
+editing = row.queryEditableText()
+script = "[destroy .]$x{y}"
+events.clear()
+editing.insertText(0, script, len(script))
+wait_for(lambda: row.queryText().getText(0, -1) == script + text + "x", "the text inserted")
+wait_for(lambda: any(e[0].startswith("object:text-changed:insert") and e[1] == describe(row)
+                     for e in events), "text-changed for the inserted text")
+editing.deleteText(0, len(script))
+wait_for(lambda: row.queryText().getText(0, -1) == text + "x", "the inserted text deleted")
+if describe(main) != "frame 'Brisvane %s'" % VERSION or main.childCount != 6:
+    fail("after the edits, the main window reads %s with %d children"
+         % (describe(main), main.childCount))
+print("a reader inserts and deletes text in a row, taken as text")
+
 
 
 def context_menu():

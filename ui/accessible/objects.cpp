@@ -400,7 +400,8 @@ static void brisvane_button_class_init(BrisvaneButtonClass*) {}
 G_DEFINE_TYPE_WITH_CODE(BrisvaneButton, brisvane_button, brisvane_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, action_init))
 
-// An entry: its text, caret and selection, and one run of attributes over the whole text.
+// An entry: its text, caret and selection, one run of attributes over the whole text, and its
+// editing.
 static RowText entry_text(AtkText* text) {
     return row_text(path_of(text));
 }
@@ -515,10 +516,61 @@ static void text_init(AtkTextIface* iface) {
 }
 typedef BrisvaneAccessible BrisvaneEntry;
 typedef BrisvaneAccessibleClass BrisvaneEntryClass;
+// An entry's text changed as typing and the context menu would change it; the text a reader
+// gives is one word of the command, never script.
+static std::string given_text(const gchar* text, gint length) {
+    if (text == nullptr || !g_utf8_validate(text, -1, nullptr)) {
+        return {};
+    }
+    const glong characters = g_utf8_strlen(text, -1);
+    const gchar* end = g_utf8_offset_to_pointer(
+        text, length < 0 ? characters : std::min<glong>(length, characters));
+    return std::string(text, static_cast<std::size_t>(end - text));
+}
+static void editable_set_text_contents(AtkEditableText* text, const gchar* contents) {
+    const std::string path = path_of(text);
+    run_when_idle(path,
+                  {{path, "delete", 0, "end"}, {path, "insert", 0, given_text(contents, -1)}});
+}
+static void editable_insert_text(AtkEditableText* text, const gchar* string, gint length,
+                                 gint* position) {
+    const std::string path = path_of(text);
+    const std::string inserted = given_text(string, length);
+    run_when_idle(path, {{path, "insert", *position, inserted}});
+    *position += static_cast<gint>(g_utf8_strlen(inserted.c_str(), -1));
+}
+static void editable_delete_text(AtkEditableText* text, gint start, gint end) {
+    const std::string path = path_of(text);
+    run_when_idle(path, {{path, "delete", start, end}});
+}
+// Cut, copy and paste go through the program's own clipboard bindings, as the menu's do.
+static void editable_cut_text(AtkEditableText* text, gint start, gint end) {
+    const std::string path = path_of(text);
+    run_when_idle(
+        path, {{path, "selection", "range", start, end}, {"event", "generate", path, "<<Cut>>"}});
+}
+static void editable_copy_text(AtkEditableText* text, gint start, gint end) {
+    const std::string path = path_of(text);
+    run_when_idle(
+        path, {{path, "selection", "range", start, end}, {"event", "generate", path, "<<Copy>>"}});
+}
+static void editable_paste_text(AtkEditableText* text, gint position) {
+    const std::string path = path_of(text);
+    run_when_idle(path, {{path, "icursor", position}, {"event", "generate", path, "<<Paste>>"}});
+}
+static void editable_text_init(AtkEditableTextIface* iface) {
+    iface->set_text_contents = editable_set_text_contents;
+    iface->insert_text = editable_insert_text;
+    iface->delete_text = editable_delete_text;
+    iface->cut_text = editable_cut_text;
+    iface->copy_text = editable_copy_text;
+    iface->paste_text = editable_paste_text;
+}
 static void brisvane_entry_init(BrisvaneEntry*) {}
 static void brisvane_entry_class_init(BrisvaneEntryClass*) {}
 G_DEFINE_TYPE_WITH_CODE(BrisvaneEntry, brisvane_entry, brisvane_accessible_get_type(),
-                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, text_init))
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, text_init)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, editable_text_init))
 
 }  // extern "C"
 
