@@ -8,6 +8,7 @@
 #include <tcl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
@@ -23,8 +24,9 @@ using namespace accessible;
 
 namespace {
 
-std::map<std::string, RowText> texts;  // each row's text as a reader last heard it
-AtkObject* active_frame = nullptr;     // the window a reader last heard activated
+std::map<std::string, RowText> texts;           // each row's text as a reader last heard it
+std::map<std::string, std::string> selections;  // and its selection, "first last" or ""
+AtkObject* active_frame = nullptr;              // the window a reader last heard activated
 
 void announce_focus(AtkObject* object) {
     atk_object_notify_state_change(object, ATK_STATE_FOCUSED, TRUE);
@@ -54,6 +56,19 @@ void on_focus(const std::string& path) {
     }
 }
 
+// Emits `signal` for the `length` characters of `text` from `start`, if there are any; the piece
+// of a password is wiped once it is sent.
+void emit_text_signal(AtkObject* row, const char* signal, const std::string& text, glong start,
+                      glong length) {
+    if (length <= 0) {
+        return;
+    }
+    gchar* piece = g_utf8_substring(text.c_str(), start, start + length);
+    g_signal_emit_by_name(row, signal, static_cast<gint>(start), static_cast<gint>(length), piece);
+    explicit_bzero(piece, std::strlen(piece));
+    g_free(piece);
+}
+
 // A row's text went from `before` to `now`: one deletion and one insertion, around what the two
 // share at their start and end.
 void announce_text_change(AtkObject* row, const std::string& before, const std::string& now) {
@@ -74,14 +89,10 @@ void announce_text_change(AtkObject* row, const std::string& before, const std::
            old_at(old_length - 1 - suffix) == new_at(new_length - 1 - suffix)) {
         ++suffix;
     }
-    if (old_length - prefix - suffix > 0) {
-        g_signal_emit_by_name(row, "text-changed::delete", static_cast<gint>(prefix),
-                              static_cast<gint>(old_length - prefix - suffix));
-    }
-    if (new_length - prefix - suffix > 0) {
-        g_signal_emit_by_name(row, "text-changed::insert", static_cast<gint>(prefix),
-                              static_cast<gint>(new_length - prefix - suffix));
-    }
+    // The signals that carry the text itself: the row has changed already, so a reader could not
+    // ask it any more what was deleted.
+    emit_text_signal(row, "text-remove", before, prefix, old_length - prefix - suffix);
+    emit_text_signal(row, "text-insert", now, prefix, new_length - prefix - suffix);
 }
 
 // After anything that may have changed a row or the slider (a key let go, a button let go, a
@@ -96,6 +107,14 @@ void announce_changes(const std::string& path) {
             texts[path] = std::move(now);
         }
         g_signal_emit_by_name(row, "text-caret-moved", number(call({path, "index", "insert"})));
+        const std::string selection =
+            call({path, "selection", "present"}) == "1"
+                ? call({path, "index", "sel.first"}) + " " + call({path, "index", "sel.last"})
+                : "";
+        if (selection != selections[path]) {
+            selections[path] = selection;
+            g_signal_emit_by_name(row, "text-selection-changed");
+        }
     } else if (kind == Kind::Slider) {
         g_object_notify(G_OBJECT(object_for(path, kind)), "accessible-value");
     }
@@ -144,6 +163,7 @@ void on_gone(const std::string& path) {
     }
     forget_object(path);
     texts.erase(path);
+    selections.erase(path);
 }
 
 // Called from Tcl as `::brisvane::accessible_event what path`, by the bindings made at start.
