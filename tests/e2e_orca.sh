@@ -25,7 +25,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # into the log as it comes.
 script -qfec "orca --user-prefs $WORK/orca --debug-file /dev/tty" /dev/null >"$WORK/orca.log" 2>&1 &
 orca=$!
-trap 'kill "$orca" "$launcher" 2>/dev/null || true; end_e2e' EXIT
+trap 'kill "$orca" "$launcher" 2>/dev/null || true; wait "$orca" "$launcher" 2>/dev/null || true; end_e2e' EXIT
 
 # spoken: what Orca has said so far, one utterance a line.
 spoken() { tr -d '\r' <"$WORK/orca.log" | sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p"; }
