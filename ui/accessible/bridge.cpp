@@ -120,7 +120,12 @@ void announce_changes(const std::string& path) {
     }
 }
 
+// A row showed: the first time, it is new. (The packer unmaps a row that finds no room, as when
+// the window is made smaller, and maps it again later; that row is not new.)
 void on_row_mapped(const std::string& path) {
+    if (texts.contains(path)) {
+        return;
+    }
     texts[path] = row_text(path);
     AtkObject* frame = object_for(".", Kind::Frame);
     AtkObject* row = object_for(path, Kind::Entry);
