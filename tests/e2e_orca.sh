@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program with the Orca screen reader listening, as a blind user would use it: Tab to the
 # slider, move it, press New Password, Tab to the new row and type in it, open the context menu,
-# and leave through Exit. Orca's speech goes nowhere; what it would say is read from its debug
-# log, one spoken line at a time.
+# open and close an About window, and leave through Exit. Orca's speech goes nowhere; what it
+# would say is read from its debug log, one spoken line at a time.
 # Usage: e2e_orca.sh BRISVANE (on a display; needs Debian's orca; it starts its own session bus)
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
@@ -63,6 +63,14 @@ press Down "Cut\."
 press Down "Copy\."
 press Escape "Password 1 entry .*"
 echo "Orca reads the context menu entry by entry"
+keys shift+F10
+press Down "Cut\."
+press Down "Copy\."
+press Down "About\.\."
+press Return "About Brisvane $VERSION\.\.( frame\.)?"
+press Tab "Close Window push button\."
+press space "Password 1 entry .*"
+echo "Orca reads an About window opened from the menu, and the row again once it is closed"
 press Tab "Exit push button\."
 keys space
 ends_cleanly
