@@ -23,9 +23,15 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # Orca writes its debug log through a buffer, and line by line only to a terminal: run under
 # script(1), it writes to the pseudo-terminal that script gives it, and script copies each line
 # into the log as it comes.
-script -qfec "orca --user-prefs $WORK/orca --debug-file /dev/tty" /dev/null >"$WORK/orca.log" 2>&1 &
+script -qfec "orca --user-prefs $(printf %q "$WORK/orca") --debug-file /dev/tty" /dev/null \
+    >"$WORK/orca.log" 2>&1 &
 orca=$!
-trap 'kill "$orca" "$launcher" 2>/dev/null || true; wait "$orca" "$launcher" 2>/dev/null || true; end_e2e' EXIT
+stop_orca() {
+    kill "$orca" "$launcher" 2>/dev/null || true
+    wait "$orca" "$launcher" 2>/dev/null || true
+    end_e2e
+}
+trap stop_orca EXIT
 
 # spoken: what Orca has said so far, one utterance a line.
 spoken() { tr -d '\r' <"$WORK/orca.log" | sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p"; }
