@@ -218,7 +218,6 @@ if describe(main) != "frame 'Brisvane %s'" % VERSION or main.childCount != 6:
 print("a reader inserts and deletes text in a row, taken as text")
 
 
-
 def context_menu():
     """The context menu, once it is open and on the bus."""
     return wait_for(lambda: app.childCount == 2 and children(app)[1].getRoleName() == "menu" and
