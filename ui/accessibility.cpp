@@ -18,10 +18,7 @@ bool accessibility_requested() {
     if (no_bridge != nullptr && std::strcmp(no_bridge, "1") == 0) {
         return false;
     }
-    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (bus == nullptr || *bus == '\0') {
-        return false;
-    }
+    // Without a session bus, there is no address to ask, and the answer is no.
     return session_bus::ask_accessibility_enabled();
 }
 

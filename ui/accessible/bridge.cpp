@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "ui/accessible/bridge.h"
 #include "ui/accessible/glib_loop.hpp"
@@ -24,9 +25,13 @@ using namespace accessible;
 
 namespace {
 
-std::map<std::string, RowText> texts;           // each row's text as a reader last heard it
-std::map<std::string, std::string> selections;  // and its selection, "first last" or ""
-AtkObject* active_frame = nullptr;              // the window a reader last heard activated
+// What a reader last heard of a row.
+struct HeardRow {
+    generator::Secret text;
+    std::string selection;  // "first last", or "" for none
+};
+std::map<std::string, HeardRow> rows;  // by path, from the row's first showing
+AtkObject* active_frame = nullptr;     // the window a reader last heard activated
 
 void announce_focus(AtkObject* object) {
     atk_object_notify_state_change(object, ATK_STATE_FOCUSED, TRUE);
@@ -58,12 +63,12 @@ void on_focus(const std::string& path) {
 
 // Emits `signal` for the `length` characters of `text` from `start`, if there are any; the piece
 // of a password is wiped once it is sent.
-void emit_text_signal(AtkObject* row, const char* signal, const std::string& text, glong start,
+void emit_text_signal(AtkObject* row, const char* signal, std::string_view text, glong start,
                       glong length) {
     if (length <= 0) {
         return;
     }
-    gchar* piece = g_utf8_substring(text.c_str(), start, start + length);
+    gchar* piece = g_utf8_substring(text.data(), start, start + length);
     g_signal_emit_by_name(row, signal, static_cast<gint>(start), static_cast<gint>(length), piece);
     explicit_bzero(piece, std::strlen(piece));
     g_free(piece);
@@ -71,14 +76,14 @@ void emit_text_signal(AtkObject* row, const char* signal, const std::string& tex
 
 // A row's text went from `before` to `now`: one deletion and one insertion, around what the two
 // share at their start and end.
-void announce_text_change(AtkObject* row, const std::string& before, const std::string& now) {
-    const glong old_length = g_utf8_strlen(before.c_str(), -1);
-    const glong new_length = g_utf8_strlen(now.c_str(), -1);
+void announce_text_change(AtkObject* row, std::string_view before, std::string_view now) {
+    const glong old_length = characters(before);
+    const glong new_length = characters(now);
     const auto old_at = [&](glong i) {
-        return g_utf8_get_char(g_utf8_offset_to_pointer(before.c_str(), i));
+        return g_utf8_get_char(g_utf8_offset_to_pointer(before.data(), i));
     };
     const auto new_at = [&](glong i) {
-        return g_utf8_get_char(g_utf8_offset_to_pointer(now.c_str(), i));
+        return g_utf8_get_char(g_utf8_offset_to_pointer(now.data(), i));
     };
     glong prefix = 0;
     while (prefix < old_length && prefix < new_length && old_at(prefix) == new_at(prefix)) {
@@ -101,18 +106,19 @@ void announce_changes(const std::string& path) {
     const Kind kind = kind_of(path);
     if (kind == Kind::Entry) {
         AtkObject* row = object_for(path, kind);
-        RowText now = row_text(path);
-        if (now.str() != texts[path].str()) {
-            announce_text_change(row, texts[path].str(), now.str());
-            texts[path] = std::move(now);
+        HeardRow& heard = rows[path];
+        generator::Secret now = row_text(path);
+        if (now.view() != heard.text.view()) {
+            announce_text_change(row, heard.text.view(), now.view());
+            heard.text = std::move(now);
         }
         g_signal_emit_by_name(row, "text-caret-moved", number(call({path, "index", "insert"})));
         const std::string selection =
             call({path, "selection", "present"}) == "1"
                 ? call({path, "index", "sel.first"}) + " " + call({path, "index", "sel.last"})
                 : "";
-        if (selection != selections[path]) {
-            selections[path] = selection;
+        if (selection != heard.selection) {
+            heard.selection = selection;
             g_signal_emit_by_name(row, "text-selection-changed");
         }
     } else if (kind == Kind::Slider) {
@@ -123,10 +129,10 @@ void announce_changes(const std::string& path) {
 // A row showed: the first time, it is new. (The packer unmaps a row that finds no room, as when
 // the window is made smaller, and maps it again later; that row is not new.)
 void on_row_mapped(const std::string& path) {
-    if (texts.contains(path)) {
+    if (rows.contains(path)) {
         return;
     }
-    texts[path] = row_text(path);
+    rows[path].text = row_text(path);
     AtkObject* frame = object_for(".", Kind::Frame);
     AtkObject* row = object_for(path, Kind::Entry);
     g_signal_emit_by_name(frame, "children-changed::add", atk_object_get_index_in_parent(row), row);
@@ -167,8 +173,7 @@ void on_gone(const std::string& path) {
         g_signal_emit_by_name(application(), "children-changed::remove", -1, object);
     }
     forget_object(path);
-    texts.erase(path);
-    selections.erase(path);
+    rows.erase(path);
 }
 
 // Called from Tcl as `::brisvane::accessible_event what path`, by the bindings made at start.

@@ -43,8 +43,8 @@ AtkRole role_of(Kind kind) {
 
 // The piece of a one-line text that holds `offset`, in characters: the character, the word with
 // the spaces after it (or before it, for a word's end), or, for a sentence or line, all of it.
-std::pair<gint, gint> piece_at(const std::string& all, gint offset, AtkTextBoundary boundary) {
-    const auto length = static_cast<gint>(g_utf8_strlen(all.c_str(), -1));
+std::pair<gint, gint> piece_at(std::string_view all, gint offset, AtkTextBoundary boundary) {
+    const auto length = static_cast<gint>(characters(all));
     offset = std::clamp<gint>(offset, 0, length);
     if (boundary == ATK_TEXT_BOUNDARY_CHAR) {
         return {offset, std::min(offset + 1, length)};
@@ -53,7 +53,7 @@ std::pair<gint, gint> piece_at(const std::string& all, gint offset, AtkTextBound
         return {0, length};
     }
     const auto space = [&](gint i) {
-        return g_unichar_isspace(g_utf8_get_char(g_utf8_offset_to_pointer(all.c_str(), i)));
+        return g_unichar_isspace(g_utf8_get_char(g_utf8_offset_to_pointer(all.data(), i)));
     };
     gint start = offset;
     gint end = offset;
@@ -402,39 +402,39 @@ G_DEFINE_TYPE_WITH_CODE(BrisvaneButton, brisvane_button, brisvane_accessible_get
 
 // An entry: its text, caret and selection, one run of attributes over the whole text, and its
 // editing.
-static RowText entry_text(AtkText* text) {
+static generator::Secret entry_text(AtkText* text) {
     return row_text(path_of(text));
 }
 static gchar* text_get_text(AtkText* text, gint start, gint end) {
-    const RowText text_now = entry_text(text);
-    const std::string& all = text_now.str();
-    const glong length = g_utf8_strlen(all.c_str(), -1);
+    const generator::Secret text_now = entry_text(text);
+    const std::string_view all = text_now.view();
+    const glong length = characters(all);
     if (end < 0 || end > length) {
         end = static_cast<gint>(length);
     }
     start = std::clamp<gint>(start, 0, end);
-    return g_utf8_substring(all.c_str(), start, end);
+    return g_utf8_substring(all.data(), start, end);
 }
 static gint text_get_character_count(AtkText* text) {
-    return static_cast<gint>(g_utf8_strlen(entry_text(text).str().c_str(), -1));
+    return static_cast<gint>(characters(entry_text(text).view()));
 }
 static gint text_get_caret_offset(AtkText* text) {
     return number(call({path_of(text), "index", "insert"}));
 }
 static gunichar text_get_character_at_offset(AtkText* text, gint offset) {
-    const RowText text_now = entry_text(text);
-    const std::string& all = text_now.str();
-    if (offset < 0 || offset >= g_utf8_strlen(all.c_str(), -1)) {
+    const generator::Secret text_now = entry_text(text);
+    const std::string_view all = text_now.view();
+    if (offset < 0 || offset >= characters(all)) {
         return 0;
     }
-    return g_utf8_get_char(g_utf8_offset_to_pointer(all.c_str(), offset));
+    return g_utf8_get_char(g_utf8_offset_to_pointer(all.data(), offset));
 }
 // The piece of the text at, before or after `offset` (`step` 0, -1 or 1), with its bounds.
 static gchar* text_piece(AtkText* text, gint offset, AtkTextBoundary boundary, int step,
                          gint* start, gint* end) {
-    const RowText text_now = entry_text(text);
-    const std::string& all = text_now.str();
-    const auto length = static_cast<gint>(g_utf8_strlen(all.c_str(), -1));
+    const generator::Secret text_now = entry_text(text);
+    const std::string_view all = text_now.view();
+    const auto length = static_cast<gint>(characters(all));
     auto [from, to] = piece_at(all, offset, boundary);
     if (step < 0) {
         std::tie(from, to) = from > 0 ? piece_at(all, from - 1, boundary) : std::pair{0, 0};
@@ -443,7 +443,7 @@ static gchar* text_piece(AtkText* text, gint offset, AtkTextBoundary boundary, i
     }
     *start = from;
     *end = to;
-    return g_utf8_substring(all.c_str(), from, to);
+    return g_utf8_substring(all.data(), from, to);
 }
 static gchar* text_get_text_at_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                       gint* start, gint* end) {

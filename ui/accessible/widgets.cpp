@@ -3,6 +3,8 @@
 
 #include "ui/accessible/widgets.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -42,8 +44,16 @@ bool exists(const std::string& path) {
     return call({"winfo", "exists", path}) == "1";
 }
 
-RowText row_text(const std::string& path) {
-    return RowText(call({path, "get"}));
+generator::Secret row_text(const std::string& path) {
+    // Read straight from the interpreter's result, so that no other copy of ours is made.
+    const tcl::Obj words[] = {path, "get"};
+    generator::Secret text(evaluate(words) == TCL_OK ? Tcl_GetStringResult(the_interp) : "");
+    Tcl_ResetResult(the_interp);
+    return text;
+}
+
+long characters(std::string_view text) {
+    return g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
 }
 
 int number(const std::string& text) {

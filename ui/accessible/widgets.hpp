@@ -4,13 +4,13 @@
 
 #include <tcl.h>
 
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
+#include "generator/secret.hpp"
 #include "ui/tcl.hpp"
 
 namespace accessible {
@@ -29,29 +29,12 @@ std::vector<std::string> split_list(const std::string& list);
 bool exists(const std::string& path);
 int number(const std::string& text);
 
-// A row's text, which is a password: wiped before its memory is freed. (Tcl's and Tk's own
+// A row's text, which is a password, in memory wiped before it is freed. (Tcl's and Tk's own
 // copies live as long as the row, as without a screen reader.)
-class RowText {
-public:
-    RowText() = default;
-    explicit RowText(std::string text) : m_text(std::move(text)) {}
-    RowText(const RowText&) = delete;
-    RowText& operator=(const RowText&) = delete;
-    RowText& operator=(RowText&& other) noexcept {
-        wipe();
-        m_text = std::move(other.m_text);
-        other.m_text.clear();
-        return *this;
-    }
-    ~RowText() { wipe(); }
-    const std::string& str() const noexcept { return m_text; }
+generator::Secret row_text(const std::string& path);
 
-private:
-    void wipe() noexcept { explicit_bzero(m_text.data(), m_text.capacity()); }
-    std::string m_text;
-};
-
-RowText row_text(const std::string& path);
+// The number of characters in `text`, UTF-8 that need not end in a nul.
+long characters(std::string_view text);
 
 enum class Kind { Application, Frame, Alert, Label, Slider, Button, Entry, Menu, MenuItem, Other };
 
