@@ -74,14 +74,18 @@ void SecretWord::wipe() noexcept {
 
 Interp::Interp() : m_interp(Tcl_CreateInterp()) {}
 
-Obj Interp::call(std::span<const Obj> words) {
+int evaluate(Tcl_Interp* interp, std::span<const Obj> words) {
     std::vector<Tcl_Obj*> objv;
     objv.reserve(words.size());
     for (const Obj& word : words) {
         objv.push_back(word.get());
     }
     // The Objs in `words` hold a reference to every word until the call has returned.
-    check(Tcl_EvalObjv(get(), static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL));
+    return Tcl_EvalObjv(interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
+}
+
+Obj Interp::call(std::span<const Obj> words) {
+    check(evaluate(get(), words));
     return take_result();
 }
 

@@ -89,6 +89,12 @@ private:
     Obj m_obj;
 };
 
+// Runs the command whose words are `words` in `interp`, at global level, and returns Tcl's code,
+// leaving the result or the error in the interpreter. Each word reaches the command as it is:
+// nothing is substituted or parsed as script. For code that is handed an interpreter it does not
+// own; Interp::call is this, with the code checked.
+int evaluate(Tcl_Interp* interp, std::span<const Obj> words);
+
 // Owns an interpreter: created in the constructor, deleted in the destructor.
 class Interp {
 public:

@@ -13,11 +13,7 @@ namespace accessible {
 Tcl_Interp* the_interp = nullptr;
 
 int evaluate(std::span<const tcl::Obj> words) {
-    std::vector<Tcl_Obj*> objv;
-    for (const tcl::Obj& word : words) {
-        objv.push_back(word.get());
-    }
-    return Tcl_EvalObjv(the_interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
+    return tcl::evaluate(the_interp, words);
 }
 
 std::string call(std::initializer_list<tcl::Obj> words) {

@@ -18,8 +18,8 @@ namespace accessible {
 // The program's interpreter, set once when the module starts.
 extern Tcl_Interp* the_interp;
 
-// Runs the command whose words are `words` at global level; returns Tcl's code and leaves the
-// result in the interpreter. The words are held for the call, never parsed as script.
+// tcl::evaluate in the program's interpreter: runs the command whose words are `words` at global
+// level, returns Tcl's code and leaves the result in the interpreter.
 int evaluate(std::span<const tcl::Obj> words);
 
 // Runs the command whose words are `words` and returns its result, or nothing when it fails.
