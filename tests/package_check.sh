@@ -14,7 +14,7 @@ build=$WORK/build
 
 echo "build as the README's packaging commands do"
 cmake -S "$1" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISVANE_TESTS=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr -DBRISVANE_BUILD_TREE_MODULE=OFF >/dev/null
+    -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$build" >/dev/null
 
 app=org.example.brisvane
@@ -38,7 +38,12 @@ done
 # The program loads its module from one fixed path, which must be where the package puts it.
 grep -qaF "/$module" "$WORK/root/usr/bin/brisvane" ||
     fail "the program looks for its module elsewhere than /$module"
+# The program in the build folder names that folder, where its module is; the installed one
+# holds no trace of it, nor a RUNPATH.
+readelf -d "$build/ui/brisvane" | grep -qF "Library runpath: [$build/ui/]" ||
+    fail "the program in the build folder does not name it: $(readelf -d "$build/ui/brisvane")"
 grep -qaF "$build" "$WORK/root/usr/bin/brisvane" && fail "the program names its build folder"
+readelf -d "$WORK/root/usr/bin/brisvane" | grep -qE 'RPATH|RUNPATH' && fail "the program has a RUNPATH"
 # png_size FILE: the width and height in a PNG file's header, as WIDTHxHEIGHT.
 png_size() {
     od -An -tu1 -j16 -N8 "$1" |

@@ -15,7 +15,7 @@ trap 'rm -rf "$WORK"' EXIT
 package() {
     git clone -q "$source" "$1"
     cmake -S "$1" -B "$1/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISVANE_TESTS=OFF \
-        -DCMAKE_INSTALL_PREFIX=/usr -DBRISVANE_BUILD_TREE_MODULE=OFF >/dev/null
+        -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
     cmake --build "$1/build" >/dev/null
     (cd "$1/build" && cpack >cpack.log 2>&1) || { cat "$1/build/cpack.log" >&2; exit 1; }
     ls "$1"/build/brisvane_*.deb
