@@ -4,7 +4,7 @@
 # (0022, 0002), time zone and locale each time, and checks that the two .deb files are byte for
 # byte the same. Clones take what is committed. Usage: reproducible_package.sh SOURCE_DIR
 set -euo pipefail
-if [ $# -ne 1 ] || [ ! -d "$1/.git" ]; then
+if [ $# -ne 1 ] || [ ! -e "$1/.git" ]; then
     echo "usage: $0 SOURCE_DIR (a git checkout of Brisvane)" >&2
     exit 2
 fi
