@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the sources as the README's packaging commands do, installs the build into a scratch
 # root and builds its Debian package, then checks that both carry the program, its accessibility
-# module, menu entry, icons, AppStream description, copyright, changelog and manual page, that
+# module, menu entry, icons, AppStream description, copyright, changelogs and manual page, that
 # those validate, that the program looks for its module where the package puts it, that both are
 # hardened, and that the program unpacked from the package starts and ends with Exit. Needs a
 # display. Usage: package_check.sh SOURCE_DIR
@@ -65,8 +65,10 @@ grep -q "<id>$app</id>" "$WORK/root/${files[2]}" || fail "the AppStream id diffe
 
 echo "Debian package"
 cpack --config "$build/CPackConfig.cmake" -B "$WORK/package" >/dev/null
-deb=$(ls "$WORK"/package/brisvane_"$VERSION"_*.deb) || fail "no package named brisvane built"
+deb=$(ls "$WORK"/package/brisvane_"$VERSION"-1_*.deb) || fail "no package named brisvane built"
 contents=$(dpkg-deb --contents "$deb")
+# The Debian changelog is the package's, not the upstream install's.
+files+=(usr/share/doc/brisvane/changelog.Debian.gz)
 for file in "${files[@]}"; do
     grep -q " \./$file\$" <<<"$contents" || fail "not in the package: $file"
 done
