@@ -15,8 +15,8 @@ namespace ui {
 bool accessibility_requested();
 
 // Loads the accessibility module from the one place made for it at build time (the build
-// folder for the program in the build folder, the library folder for the installed program;
-// none for a copy elsewhere) and starts it. Returns what went wrong, or nothing.
+// folder, named in its RUNPATH, for the program in the build folder; the library folder for the
+// installed program; none for a copy elsewhere) and starts it. Returns what went wrong, or nothing.
 std::string start_accessibility(tcl::Interp& interp);
 
 }  // namespace ui
