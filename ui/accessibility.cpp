@@ -1,5 +1,5 @@
-// Deciding whether to join the accessibility bus, and loading the accessibility module from its
-// fixed place.
+// Deciding whether to join the accessibility bus and which, and loading the accessibility module
+// from its fixed place.
 
 #include "ui/accessibility.hpp"
 
@@ -14,16 +14,15 @@
 
 namespace ui {
 
-bool accessibility_requested() {
+std::string start_accessibility(tcl::Interp& interp) {
     const char* no_bridge = std::getenv("NO_AT_BRIDGE");
     if (no_bridge != nullptr && std::strcmp(no_bridge, "1") == 0) {
-        return false;
+        return {};
     }
-    // Without a session bus, there is no address to ask, and the answer is no.
-    return session_bus::ask_accessibility_enabled();
-}
-
-std::string start_accessibility(tcl::Interp& interp) {
+    const session_bus::AccessibilityBus bus = session_bus::find_accessibility_bus();
+    if (bus.address.empty()) {
+        return bus.failure;
+    }
     const std::string program = program_path();
     // The program in the build folder names that folder, its own, as its RUNPATH; installing
     // it takes the RUNPATH out, so no build folder is left in the installed program.
@@ -43,9 +42,9 @@ std::string start_accessibility(tcl::Interp& interp) {
         const char* why = dlerror();
         return std::string("cannot load the accessibility module: ") + (why ? why : module.c_str());
     }
-    using Start = int (*)(Tcl_Interp*);
+    using Start = int (*)(Tcl_Interp*, const char*);
     const auto start = reinterpret_cast<Start>(dlsym(library, "brisvane_accessibility_start"));
-    if (start == nullptr || start(interp.get()) == 0) {
+    if (start == nullptr || start(interp.get(), bus.address.c_str()) == 0) {
         return "the accessibility module did not start";
     }
     return {};

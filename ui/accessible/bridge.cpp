@@ -249,7 +249,13 @@ bool bind_events() {
 
 }  // namespace
 
-extern "C" int brisvane_accessibility_start(Tcl_Interp* interp) {
+extern "C" int brisvane_accessibility_start(Tcl_Interp* interp, const char* bus_address) {
+    // atk-bridge takes the accessibility bus from AT_SPI_BUS_ADDRESS before anything else; with
+    // it set, it never reads the root window's AT_SPI_BUS property, which any client of the
+    // display may write, nor asks the session bus again without a time limit.
+    if (!g_setenv("AT_SPI_BUS_ADDRESS", bus_address, TRUE)) {
+        return 0;
+    }
     the_interp = interp;
     AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
     util->get_root = get_root;
