@@ -11,12 +11,12 @@ if [ -z "${BRISVANE_SESSION_BUS:-}" ]; then
     BRISVANE_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
 begin_e2e "BRISVANE" "$@"
-reader=${HOSTILE_READER:-$(dirname "$0")/hostile_reader.py}
+reader=$(dirname "$0")/hostile_reader.py
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >"$WORK/launcher.log" 2>&1 &
 other=$!
 start_window_manager
-for mode in methods; do
+for mode in methods long-row text; do
     echo "hostile reader: $mode"
     start_brisvane
     /usr/bin/python3 "$reader" "$VERSION" "$mode" || fail "the hostile reader ($mode) found the above; the program wrote: $(cat "$WORK/stderr")"

@@ -250,7 +250,85 @@ def states(remote):
             bits & (1 << bit)}
 
 
+def a_row(app):
+    """The main window's first row, made through New Password's action."""
+    frame = main_window(app)
+    named(frame, "push button 'New Password'").atspi("Action", "DoAction", "i", 0)
+    return frame, wait_for(lambda: len(frame.children()) == 5 and frame.children()[3], "a row")
+
+
+def character_count(row):
+    return row.property("Text", "CharacterCount")
+
+
+def median_seconds(action, times=5):
+    spent = []
+    for _ in range(times):
+        started = time.monotonic()
+        action()
+        spent.append(time.monotonic() - started)
+    return sorted(spent)[len(spent) // 2]
+
+
+# An edit or a read of a row this long takes about 10 ms here (it took minutes when the program
+# walked the text from its start for every character); 1 s is a bound against a hang or a
+# quadratic walk, not a timing.
+LONG_ROW_BOUND = 1.0
+
+
+def long_rows(app):
+    frame, row = a_row(app)
+    for length in (20000, 40000, 100000):
+        row.atspi("EditableText", "SetTextContents", "s", "x" * length)
+        wait_for(lambda: character_count(row) == length, "a row of %d characters" % length)
+
+        def edit():
+            before = character_count(row)
+            row.atspi("EditableText", "InsertText", "isi", length // 2, "y", 1)
+            # Asked again at once: the answer comes when the program has made the edit and
+            # told the bus of it.
+            deadline = time.monotonic() + 10
+            while character_count(row) != before + 1:
+                if time.monotonic() > deadline:
+                    fail("the inserted character never showed")
+                time.sleep(0.001)
+
+        def read():
+            piece = row.atspi("Text", "GetTextAtOffset", "iu", length // 2, 1)
+            word = row.atspi("Text", "GetStringAtOffset", "iu", length // 2, 1)
+            if piece[1:] != (0, character_count(row)) or word[1:] != piece[1:]:
+                fail("the word of a long row is read as %s and %s" % (piece[1:], word[1:]))
+
+        edit_time, read_time = median_seconds(edit), median_seconds(read)
+        print("a row of %d characters: an edit takes %.1f ms, a word read %.1f ms"
+              % (length, edit_time * 1000, read_time * 1000))
+        if edit_time > LONG_ROW_BOUND or read_time > LONG_ROW_BOUND:
+            fail("a row of %d characters is edited in %.2f s and read in %.2f s"
+                 % (length, edit_time, read_time))
+    still_answers(app, frame, 1)
+    named(frame, "push button 'Exit'").atspi("Action", "DoAction", "i", 0)
+
+
+def texts(app):
+    """Rows given text Tcl keeps in a form of its own read back as it was given."""
+    frame, row = a_row(app)
+    for given in ("\u00e9t\u00e9", "a\U0001F600b", "[destroy .]{x}$y", "\U0001F600 \u00e9"):
+        row.atspi("EditableText", "SetTextContents", "s", given)
+        wait_for(lambda: row.atspi("Text", "GetText", "ii", 0, -1)[0] == given,
+                 "the row to read %r (it reads %r)" % (given, row.atspi("Text", "GetText", "ii",
+                                                                         0, -1)[0]))
+        last = row.atspi("Text", "GetTextAtOffset", "iu", len(given) - 1, 0)
+        if last != (given[-1], len(given) - 1, len(given)):
+            fail("the last character of %r reads %s" % (given, last))
+    print("rows holding \u00e9, U+1F600 and [ ] { } $ read back as given, character by character")
+    named(frame, "push button 'Exit'").atspi("Action", "DoAction", "i", 0)
+
+
 if MODE == "methods":
     hostile_methods(wait_for(application, "the application brisvane on the bus"))
+elif MODE == "long-row":
+    long_rows(wait_for(application, "the application brisvane on the bus"))
+elif MODE == "text":
+    texts(wait_for(application, "the application brisvane on the bus"))
 else:
     fail("unknown mode " + MODE)

@@ -65,4 +65,16 @@ generator::Secret external_text(Tcl_Obj* text) {
     return result;
 }
 
+tcl::Obj internal_text(std::string_view text) {
+    Tcl_DString converted;
+    Tcl_ExternalToUtfDString(utf8_encoding(), text.data(), static_cast<int>(text.size()),
+                             &converted);
+    tcl::Obj word(std::string_view(Tcl_DStringValue(&converted),
+                                   static_cast<std::size_t>(Tcl_DStringLength(&converted))));
+    explicit_bzero(Tcl_DStringValue(&converted),
+                   static_cast<std::size_t>(Tcl_DStringLength(&converted)));
+    Tcl_DStringFree(&converted);
+    return word;
+}
+
 }  // namespace accessible

@@ -5,7 +5,10 @@
 
 #include <tcl.h>
 
+#include <string_view>
+
 #include "generator/secret.hpp"
+#include "ui/tcl.hpp"
 
 namespace accessible {
 
@@ -13,5 +16,8 @@ namespace accessible {
 // null, one character for one), anything still not UTF-8 replaced by U+FFFD. Every buffer that
 // held the text on the way is wiped, since it may be a password.
 generator::Secret external_text(Tcl_Obj* text);
+
+// Valid UTF-8 `text` from a reader as a word in Tcl's own form, by Tcl's utf-8 encoding.
+tcl::Obj internal_text(std::string_view text);
 
 }  // namespace accessible

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <utility>
 
+#include "ui/accessible/external_text.hpp"
 #include "ui/accessible/requests.hpp"
 #include "ui/accessible/text_pieces.hpp"
 #include "ui/accessible/widgets.hpp"
@@ -581,8 +582,8 @@ static std::string given_text(const gchar* text, gint length) {
 }
 static void editable_set_text_contents(AtkEditableText* text, const gchar* contents) {
     const std::string path = path_of(text);
-    run_when_idle(path,
-                  {{path, "delete", 0, "end"}, {path, "insert", 0, given_text(contents, -1)}});
+    run_when_idle(path, {{path, "delete", 0, "end"},
+                         {path, "insert", 0, internal_text(given_text(contents, -1))}});
 }
 static long row_length(AtkEditableText* text) {
     return characters(row_text(path_of(text)).view());
@@ -592,7 +593,7 @@ static void editable_insert_text(AtkEditableText* text, const gchar* string, gin
     const std::string path = path_of(text);
     const std::string inserted = given_text(string, length);
     const gint at = clamped(*position, row_length(text));
-    run_when_idle(path, {{path, "insert", at, inserted}});
+    run_when_idle(path, {{path, "insert", at, internal_text(inserted)}});
     // Where the inserted text ends, which a row can hold: never past what a gint holds.
     *position = clamped(at + g_utf8_strlen(inserted.c_str(), -1), std::numeric_limits<gint>::max());
 }
