@@ -16,7 +16,7 @@ reader=$(dirname "$0")/hostile_reader.py
 /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >"$WORK/launcher.log" 2>&1 &
 other=$!
 start_window_manager
-for mode in methods long-row text; do
+for mode in methods long-row text about; do
     echo "hostile reader: $mode"
     start_brisvane
     /usr/bin/python3 "$reader" "$VERSION" "$mode" || fail "the hostile reader ($mode) found the above; the program wrote: $(cat "$WORK/stderr")"

@@ -10,6 +10,7 @@
 #   methods   the table of every method with hostile arguments; a menu entry's action after its
 #             menu has closed does nothing
 #   long-row  a 100,000-character row is edited and read in time linear in its length
+#   about     the objects of 100 About windows opened, read and closed are freed
 #   text      rows holding é, a NUL, U+1F600 and [ ] { } $ read back as they are, in valid UTF-8
 import itertools
 import math
@@ -324,10 +325,55 @@ def texts(app):
     named(frame, "push button 'Exit'").atspi("Action", "DoAction", "i", 0)
 
 
+def open_and_close_about_window(app, frame):
+    """Opens an About window from the context menu, reads it whole, and closes it; returns the
+    objects it held."""
+    row = [c for c in frame.children() if c.describe().startswith("entry")][0]
+    row.atspi("Component", "GrabFocus")
+    wait_for(lambda: "focused" in states(row), "the row focused")
+    keys("shift+F10")
+    menu = wait_for(lambda: len(app.children()) == 2 and app.children()[1], "the context menu")
+    named(menu, "menu item 'About..'").atspi("Action", "DoAction", "i", 0)
+    about = wait_for(lambda: len(app.children()) == 2 and
+                     app.children()[1].describe().startswith("frame 'About") and
+                     app.children()[1], "an About window")
+    held = about.children()
+    if [c.describe().split(" '")[0] for c in held] != ["label", "push button"]:
+        fail("the About window holds %s" % [c.describe() for c in held])
+    held[1].atspi("Action", "DoAction", "i", 0)
+    wait_for(lambda: len(app.children()) == 1, "the About window closed")
+    return [about] + held
+
+
+def forgotten(remote):
+    """The bridge no longer knows the object: it was freed."""
+    try:
+        states(remote)
+        return False
+    except GLib.Error as error:
+        return "UnknownObject" in error.message or "Unknown" in error.message
+
+
+def about_windows(app):
+    frame, _ = a_row(app)
+    held = []
+    for _ in range(100):
+        held += open_and_close_about_window(app, frame)
+    # atk-bridge keeps an object it has sent in an event for 15 s (its lease) before it lets go.
+    wait_for(lambda: all(forgotten(remote) for remote in held),
+             "the objects of 100 closed About windows freed (%d of %d still known)"
+             % (sum(not forgotten(remote) for remote in held), len(held)), seconds=40)
+    print("100 About windows opened, read and closed: all %d of their objects are freed"
+          % len(held))
+    named(frame, "push button 'Exit'").atspi("Action", "DoAction", "i", 0)
+
+
 if MODE == "methods":
     hostile_methods(wait_for(application, "the application brisvane on the bus"))
 elif MODE == "long-row":
     long_rows(wait_for(application, "the application brisvane on the bus"))
+elif MODE == "about":
+    about_windows(wait_for(application, "the application brisvane on the bus"))
 elif MODE == "text":
     texts(wait_for(application, "the application brisvane on the bus"))
 else:

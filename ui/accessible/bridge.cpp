@@ -170,6 +170,9 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     }
     const std::string event = Tcl_GetString(objv[1]);
     const std::string path = Tcl_GetString(objv[2]);
+    if (event == "row" || event == "window" || event == "menu-closed" || event == "gone") {
+        forget_child_lists();
+    }
     if (event == "focus") {
         on_focus(path);
     } else if (event == "changed") {
@@ -220,11 +223,10 @@ bool bind_events() {
         {"all", "<<PasteSelection>>", "changed"},
         {"all", "<<Clear>>", "changed"},
         {"Entry", "<Map>", "row"},
-        {"Entry", "<Destroy>", "gone"},
         {"Brisvane", "<Map>", "window"},
-        {"Brisvane", "<Destroy>", "gone"},
         {"Dialog", "<Map>", "window"},
-        {"Dialog", "<Destroy>", "gone"},
+        // Every window, so that no object outlives its window.
+        {"all", "<Destroy>", "gone"},
         {"Menu", "<Map>", "window"},
         {"Menu", "<Unmap>", "menu-closed"},
         {"Menu", "<<MenuSelect>>", "menu-select"},

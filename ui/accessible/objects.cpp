@@ -74,6 +74,14 @@ namespace {
 
 std::map<std::string, AtkObject*> objects;  // every object made, by path; the map holds a ref
 
+// What a reader meets inside an object, read from Tk once after the windows last changed: the
+// paths in reading order, and each path's place among them.
+struct ChildList {
+    std::vector<std::string> paths;
+    std::map<std::string, gint> places;
+};
+std::map<std::string, ChildList> child_lists;  // by the parent's path
+
 BrisvaneAccessible* self(gpointer object) {
     return reinterpret_cast<BrisvaneAccessible*>(object);
 }
@@ -104,13 +112,26 @@ static AtkRole accessible_get_role(AtkObject* object) {
     return role_of(accessible::kind_of_object(object));
 }
 
+static const ChildList& child_list(AtkObject* object) {
+    const std::string path = path_of(object);
+    const auto found = child_lists.find(path);
+    if (found != child_lists.end()) {
+        return found->second;
+    }
+    ChildList& list = child_lists[path];
+    list.paths = children_of(path, accessible::kind_of_object(object));
+    for (std::size_t i = 0; i < list.paths.size(); ++i) {
+        list.places.emplace(list.paths[i], static_cast<gint>(i));
+    }
+    return list;
+}
+
 static gint accessible_get_n_children(AtkObject* object) {
-    return static_cast<gint>(
-        children_of(path_of(object), accessible::kind_of_object(object)).size());
+    return static_cast<gint>(child_list(object).paths.size());
 }
 
 static AtkObject* accessible_ref_child(AtkObject* object, gint index) {
-    const auto children = children_of(path_of(object), accessible::kind_of_object(object));
+    const auto& children = child_list(object).paths;
     if (index < 0 || index >= static_cast<gint>(children.size())) {
         return nullptr;
     }
@@ -139,9 +160,9 @@ static gint accessible_get_index_in_parent(AtkObject* object) {
     if (parent == nullptr) {
         return -1;
     }
-    const auto siblings = children_of(path_of(parent), accessible::kind_of_object(parent));
-    const auto at = std::find(siblings.begin(), siblings.end(), path_of(object));
-    return at == siblings.end() ? -1 : static_cast<gint>(at - siblings.begin());
+    const auto& places = child_list(parent).places;
+    const auto at = places.find(path_of(object));
+    return at == places.end() ? -1 : at->second;
 }
 
 // A menu's entry: shown while its menu is, focused while it is the active one.
@@ -675,12 +696,25 @@ AtkObject* find_object(const std::string& path) {
 }
 
 void forget_object(const std::string& path) {
-    const auto found = objects.find(path);
-    if (found != objects.end()) {
-        atk_object_notify_state_change(found->second, ATK_STATE_DEFUNCT, TRUE);
-        g_object_unref(found->second);
-        objects.erase(found);
+    // The window's own object, and a menu's entries, whose paths are the menu's, '#' and more.
+    const auto first = objects.lower_bound(path);
+    auto last = first;
+    while (last != objects.end() && (last->first == path || last->first.starts_with(path + "#"))) {
+        ++last;
     }
+    std::vector<AtkObject*> gone;
+    for (auto at = first; at != last; ++at) {
+        gone.push_back(at->second);
+    }
+    objects.erase(first, last);
+    for (AtkObject* object : gone) {
+        atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+        g_object_unref(object);
+    }
+}
+
+void forget_child_lists() {
+    child_lists.clear();
 }
 
 AtkObject* object_for(const std::string& path, Kind kind) {
