@@ -24,4 +24,7 @@ void forget_object(const std::string& path);
 
 Kind kind_of_object(gpointer object);
 
+// The path of the widget (or menu entry) the object stands for.
+std::string path_of_object(gpointer object);
+
 }  // namespace accessible
