@@ -459,7 +459,7 @@ static Boundary boundary_of(AtkTextBoundary boundary) {
         case ATK_TEXT_BOUNDARY_LINE_END:
             return Boundary::Whole;
     }
-    return Boundary::None;
+    return Boundary::Empty;
 }
 static Boundary boundary_of_granularity(AtkTextGranularity granularity) {
     switch (granularity) {
@@ -472,7 +472,7 @@ static Boundary boundary_of_granularity(AtkTextGranularity granularity) {
         case ATK_TEXT_GRANULARITY_PARAGRAPH:
             return Boundary::Whole;
     }
-    return Boundary::None;
+    return Boundary::Empty;
 }
 static gchar* text_get_text_at_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                       gint* start, gint* end) {
