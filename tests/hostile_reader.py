@@ -11,6 +11,8 @@
 #             menu has closed does nothing
 #   long-row  a 100,000-character row is edited and read in time linear in its length
 #   about     the objects of 100 About windows opened, read and closed are freed
+#   rows      1,000 rows (or the number given third) are walked child by child in time linear
+#             in their number
 #   text      rows holding é, a NUL, U+1F600 and [ ] { } $ read back as they are, in valid UTF-8
 import itertools
 import math
@@ -368,12 +370,48 @@ def about_windows(app):
     named(frame, "push button 'Exit'").atspi("Action", "DoAction", "i", 0)
 
 
+# Walking 1,000 rows (3,000 questions) took 7 s on a machine loaded 10 times over its cores, most
+# of it the bus's round trips; 90 s is a bound against a walk that reads the whole window for
+# every question (quadratic: the program then did not answer within 10 s at all), not a timing.
+ROWS, WALK_BOUND = int(sys.argv[3]) if len(sys.argv) > 3 else 1000, 90.0
+
+
+def many_rows(app):
+    frame = main_window(app)
+    new_password = named(frame, "push button 'New Password'")
+    started = time.monotonic()
+    for _ in range(ROWS):
+        new_password.atspi("Action", "DoAction", "i", 0)
+    wait_for(lambda: frame.atspi("Accessible", "GetChildren") and
+             len(frame.children()) == ROWS + 4, "%d rows" % ROWS, seconds=600)
+    made = time.monotonic() - started
+    started = time.monotonic()
+    count = frame.property("Accessible", "ChildCount")
+    for i in range(count):
+        name, path = frame.atspi("Accessible", "GetChildAtIndex", "i", i)[0]
+        child = Remote(name, path)
+        if child.atspi("Accessible", "GetIndexInParent")[0] != i:
+            fail("child %d of the main window says it is child %d" % (
+                i, child.atspi("Accessible", "GetIndexInParent")[0]))
+        if 3 <= i < count - 1 and child.property("Accessible", "Name") != "Password %d" % (i - 2):
+            fail("child %d of the main window is named %r" % (i, child.property("Accessible",
+                                                                              "Name")))
+    walked = time.monotonic() - started
+    print("%d rows made in %.1f s; walked (each child, its place, its name) in %.2f s"
+          % (ROWS, made, walked))
+    if walked > WALK_BOUND:
+        fail("walking %d rows took %.1f s" % (ROWS, walked))
+    named(frame, "push button 'Exit'").atspi("Action", "DoAction", "i", 0)
+
+
 if MODE == "methods":
     hostile_methods(wait_for(application, "the application brisvane on the bus"))
 elif MODE == "long-row":
     long_rows(wait_for(application, "the application brisvane on the bus"))
 elif MODE == "about":
     about_windows(wait_for(application, "the application brisvane on the bus"))
+elif MODE == "rows":
+    many_rows(wait_for(application, "the application brisvane on the bus"))
 elif MODE == "text":
     texts(wait_for(application, "the application brisvane on the bus"))
 else:
