@@ -49,6 +49,12 @@ void SecretClipboard::mark(const Widget& row, const Widget& toplevel) const {
 
 void SecretClipboard::note_selection(const tcl::Obj& row) {
     m_row_has_selection = m_interp.to_int(m_interp.call({row, "selection", "present"})) != 0;
+    if (m_row_has_selection) {
+        // Tk takes the clipboard only when it does not hold it already; given up first, it is
+        // taken anew at each cut or copy, and the desktop (a screen reader that confirms copies,
+        // a clipboard manager) hears of each.
+        m_interp.call({"selection", "clear", "-displayof", row, "-selection", "CLIPBOARD"});
+    }
 }
 
 void SecretClipboard::mark_clipboard(const tcl::Obj& row) {

@@ -32,8 +32,9 @@ struct HeardRow {
     generator::Secret text;
     std::string selection;  // "first last", or "" for none
 };
-std::map<std::string, HeardRow> rows;  // by path, from the row's first showing
-AtkObject* active_frame = nullptr;     // the window a reader last heard activated
+std::map<std::string, HeardRow> rows;              // by path, from the row's first showing
+AtkObject* active_frame = nullptr;                 // the window a reader last heard activated
+std::map<std::string, std::string> slider_values;  // by path: the value a reader last heard
 
 void announce_focus(AtkObject* object) {
     atk_object_notify_state_change(object, ATK_STATE_FOCUSED, TRUE);
@@ -42,13 +43,25 @@ void announce_focus(AtkObject* object) {
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
-// A widget took the focus. The window the focus is in is the active one, unless that is the
-// context menu; a reader hears when that changes.
-void on_focus(const std::string& path) {
-    const Kind kind = kind_of(path);
-    if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry || kind == Kind::Menu) {
-        announce_focus(object_for(path, kind));
+// A reader drops the window events of a program that the accessibility registry does not know
+// yet, and atk-bridge registers the program only once GLib's loop has run: the window that first
+// takes the focus is told as active again, now and then for some seconds, until the reader has
+// heard it. (A reader ignores the activation of the window that is active already.)
+constexpr guint REPEAT_ACTIVATION_MS = 250;
+constexpr gint64 REPEAT_ACTIVATION_FOR_US = 5 * G_USEC_PER_SEC;
+gint64 first_activation = 0;  // on GLib's monotonic clock; 0 before it
+
+gboolean repeat_activation(gpointer) {
+    if (active_frame != nullptr) {
+        g_signal_emit_by_name(active_frame, "activate");
     }
+    return g_get_monotonic_time() - first_activation < REPEAT_ACTIVATION_FOR_US ? G_SOURCE_CONTINUE
+                                                                                : G_SOURCE_REMOVE;
+}
+
+// A widget took the focus. The window the focus is in is the active one, unless that is the
+// context menu; a reader hears when that changes, then which widget has the focus.
+void on_focus(const std::string& path) {
     const std::string top = call({"winfo", "toplevel", path});
     const Kind top_kind = kind_of(top);
     AtkObject* frame = top_kind == Kind::Frame || top_kind == Kind::Alert
@@ -60,6 +73,17 @@ void on_focus(const std::string& path) {
         }
         active_frame = frame;
         g_signal_emit_by_name(frame, "activate");
+        if (first_activation == 0) {
+            first_activation = g_get_monotonic_time();
+            g_timeout_add(REPEAT_ACTIVATION_MS, repeat_activation, nullptr);
+        }
+    }
+    const Kind kind = kind_of(path);
+    if (kind == Kind::Slider) {
+        slider_values[path] = call({path, "get"});  // the reader hears it with the focus
+    }
+    if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry || kind == Kind::Menu) {
+        announce_focus(object_for(path, kind));
     }
 }
 
@@ -109,7 +133,13 @@ void announce_changes(const std::string& path) {
             g_signal_emit_by_name(row, "text-selection-changed");
         }
     } else if (kind == Kind::Slider) {
-        g_object_notify(G_OBJECT(object_for(path, kind)), "accessible-value");
+        // Only a change: the Tab let go on the slider it brought the focus to changes nothing.
+        std::string value = call({path, "get"});
+        const auto heard = slider_values.find(path);
+        if (heard == slider_values.end() || heard->second != value) {
+            slider_values[path] = std::move(value);
+            g_object_notify(G_OBJECT(object_for(path, kind)), "accessible-value");
+        }
     }
 }
 
@@ -125,18 +155,41 @@ void on_row_mapped(const std::string& path) {
     g_signal_emit_by_name(frame, "children-changed::add", atk_object_get_index_in_parent(row), row);
 }
 
-// A window of the program appeared: an About window, the message box, or the context menu.
-void on_window_mapped(const std::string& path) {
-    AtkObject* window = object_for(path, kind_of(path));
-    g_signal_emit_by_name(application(), "children-changed::add",
-                          atk_object_get_index_in_parent(window), window);
-}
-
 // The context menu's active entry changed, by key or by pointer.
 void on_menu_select(const std::string& menu) {
     const std::string active = call({menu, "index", "active"});
-    if (active != "none" && !active.empty()) {
+    // Before the menu shows, its entry is told when it does.
+    if (active != "none" && !active.empty() && call({"winfo", "viewable", menu}) == "1") {
         announce_focus(object_for(entry_path(menu, number(active)), Kind::MenuItem));
+    }
+}
+
+// A window of the program appeared: an About window, the message box, or the context menu. A
+// menu opened with an entry active (by keyboard) says which.
+void on_window_mapped(const std::string& path) {
+    const Kind kind = kind_of(path);
+    AtkObject* window = object_for(path, kind);
+    g_signal_emit_by_name(application(), "children-changed::add",
+                          atk_object_get_index_in_parent(window), window);
+    // Its widgets show once the packer has placed them, when Tk is next idle.
+    call({"after", "idle", tcl::Obj::list({"::brisvane::accessible_event", "shown", path})});
+    if (kind == Kind::Menu) {
+        on_menu_select(path);
+    }
+}
+
+// A window's widgets show: a reader that asked about them before they did hears that they show
+// now.
+void on_window_shown(const std::string& path) {
+    if (!exists(path)) {
+        return;
+    }
+    for (const std::string& child : children_of(path, kind_of(path))) {
+        if (call({"winfo", "viewable", window_of(child)}) == "1") {
+            AtkObject* object = object_for(child, kind_of(child));
+            atk_object_notify_state_change(object, ATK_STATE_VISIBLE, TRUE);
+            atk_object_notify_state_change(object, ATK_STATE_SHOWING, TRUE);
+        }
     }
 }
 
@@ -181,6 +234,8 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
         on_row_mapped(path);
     } else if (event == "window") {
         on_window_mapped(path);
+    } else if (event == "shown") {
+        on_window_shown(path);
     } else if (event == "menu-select") {
         on_menu_select(path);
     } else if (event == "menu-closed") {
@@ -238,7 +293,13 @@ bool bind_events() {
 
 }  // namespace
 
-extern "C" int brisvane_accessibility_start(Tcl_Interp* interp) {
+extern "C" int brisvane_accessibility_start(Tcl_Interp* interp, const char* bus_address) {
+    // atk-bridge takes the accessibility bus from AT_SPI_BUS_ADDRESS before anything else; with
+    // it set, it never reads the root window's AT_SPI_BUS property, which any client of the
+    // display may write, nor asks the session bus again without a time limit.
+    if (!g_setenv("AT_SPI_BUS_ADDRESS", bus_address, TRUE)) {
+        return 0;
+    }
     the_interp = interp;
     AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
     util->get_root = ui::guarded<get_root>;

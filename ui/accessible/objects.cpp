@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ui/accessible/external_text.hpp"
+#include "ui/accessible/label_text.hpp"
 #include "ui/accessible/requests.hpp"
 #include "ui/accessible/text_pieces.hpp"
 #include "ui/accessible/widgets.hpp"
@@ -109,7 +110,12 @@ static const gchar* accessible_get_name(AtkObject* object) {
 }
 
 static AtkRole accessible_get_role(AtkObject* object) {
-    return role_of(accessible::kind_of_object(object));
+    const Kind kind = accessible::kind_of_object(object);
+    // A window kept with another (transient for it), as an About window is, is a dialog.
+    if (kind == Kind::Frame && !call({"wm", "transient", path_of(object)}).empty()) {
+        return ATK_ROLE_DIALOG;
+    }
+    return role_of(kind);
 }
 
 static const ChildList& child_list(AtkObject* object) {
@@ -687,6 +693,10 @@ gchar* atk_text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranular
 
 namespace accessible {
 
+std::string path_of_object(gpointer object) {
+    return path_of(object);
+}
+
 Kind kind_of_object(gpointer object) {
     return static_cast<Kind>(self(object)->kind);
 }
@@ -730,6 +740,7 @@ AtkObject* object_for(const std::string& path, Kind kind) {
     const GType type = kind == Kind::Slider                             ? brisvane_slider_get_type()
                        : kind == Kind::Button || kind == Kind::MenuItem ? brisvane_button_get_type()
                        : kind == Kind::Entry                            ? brisvane_entry_get_type()
+                       : kind == Kind::Label                            ? label_type()
                        : kind == Kind::Frame || kind == Kind::Alert
                            ? brisvane_frame_get_type()
                            : brisvane_accessible_get_type();

@@ -28,4 +28,7 @@ void forget_child_lists();
 
 Kind kind_of_object(gpointer object);
 
+// The path of the widget (or menu entry) the object stands for.
+std::string path_of_object(gpointer object);
+
 }  // namespace accessible
