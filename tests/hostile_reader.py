@@ -337,7 +337,7 @@ def open_and_close_about_window(app, frame):
     menu = wait_for(lambda: len(app.children()) == 2 and app.children()[1], "the context menu")
     named(menu, "menu item 'About..'").atspi("Action", "DoAction", "i", 0)
     about = wait_for(lambda: len(app.children()) == 2 and
-                     app.children()[1].describe().startswith("frame 'About") and
+                     app.children()[1].describe().split(" '")[1].startswith("About") and
                      app.children()[1], "an About window")
     held = about.children()
     if [c.describe().split(" '")[0] for c in held] != ["label", "push button"]:

@@ -464,7 +464,7 @@ static Boundary boundary_of(AtkTextBoundary boundary) {
         case ATK_TEXT_BOUNDARY_LINE_END:
             return Boundary::Whole;
     }
-    return Boundary::None;
+    return Boundary::Nothing;
 }
 static Boundary boundary_of_granularity(AtkTextGranularity granularity) {
     switch (granularity) {
@@ -477,7 +477,7 @@ static Boundary boundary_of_granularity(AtkTextGranularity granularity) {
         case ATK_TEXT_GRANULARITY_PARAGRAPH:
             return Boundary::Whole;
     }
-    return Boundary::None;
+    return Boundary::Nothing;
 }
 static gchar* text_get_text_at_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                       gint* start, gint* end) {
