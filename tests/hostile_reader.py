@@ -273,10 +273,10 @@ def median_seconds(action, times=5):
     return sorted(spent)[len(spent) // 2]
 
 
-# An edit or a read of a row this long takes about 10 ms here (it took minutes when the program
-# walked the text from its start for every character); 1 s is a bound against a hang or a
-# quadratic walk, not a timing.
-LONG_ROW_BOUND = 1.0
+# An edit of a 100,000-character row takes about 40 ms here and a word read 10 ms (it took
+# minutes when the program walked the text from its start for every character: 4 s at 20,000);
+# 5 s is a bound against a hang or a quadratic walk on a loaded machine, not a timing.
+LONG_ROW_BOUND = 5.0
 
 
 def long_rows(app):
