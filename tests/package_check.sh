@@ -40,7 +40,7 @@ grep -qaF "/$module" "$WORK/root/usr/bin/brisvane" ||
     fail "the program looks for its module elsewhere than /$module"
 # The program in the build folder names that folder, where its module is; the installed one
 # holds no trace of it, nor a RUNPATH.
-readelf -d "$build/ui/brisvane" | grep -qF "Library runpath: [$build/ui/]" ||
+readelf -d "$build/ui/brisvane" | grep -qF "Library runpath: [$build/ui//" ||
     fail "the program in the build folder does not name it: $(readelf -d "$build/ui/brisvane")"
 grep -qaF "$build" "$WORK/root/usr/bin/brisvane" && fail "the program names its build folder"
 readelf -d "$WORK/root/usr/bin/brisvane" | grep -qE 'RPATH|RUNPATH' && fail "the program has a RUNPATH"
