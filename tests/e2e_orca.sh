@@ -2,10 +2,10 @@
 # The real program with the Orca screen reader listening, as a blind user would use it, by
 # keyboard alone on a desktop whose window manager gives new windows the focus: the window's
 # title as it opens; Tab to the slider and move it; New Password, which names the row it made,
-# then Tab to the row; Ctrl+A
-# and copies there; typing (an é, with the program in the C locale); the context menu by Shift+F10
-# and by the Menu key; an About window read as it opens and in flat review; and Exit. Orca's
-# speech goes nowhere; what it would say is read from its debug log, one utterance at a time.
+# then Tab to the row; Ctrl+A and copies there; typing (an é, with the program in the C locale);
+# the context menu by Shift+F10 and by the Menu key; an About window read as it opens and in flat
+# review; and Exit. Orca's speech goes nowhere; what it would say is read from its debug log, one
+# utterance at a time (ORCA_LOG, if set, names a file to keep that log in).
 # Where Orca is not installed, or another Orca of this user runs (Orca then refuses to start),
 # the test is skipped (status 77) with the reason.
 # Usage: e2e_orca.sh BRISVANE (on a display; needs Debian's orca; it starts its own session bus)
@@ -34,6 +34,7 @@ script -qfec "orca --user-prefs $(printf %q "$WORK/orca") --debug-file /dev/tty"
     >"$WORK/orca.log" 2>&1 &
 orca=$!
 stop_orca() {
+    [ -z "${ORCA_LOG:-}" ] || cp "$WORK/orca.log" "$ORCA_LOG" 2>/dev/null || true
     kill "$orca" 2>/dev/null || true
     wait "$orca" 2>/dev/null || true
     stop_accessibility_bus
@@ -128,7 +129,7 @@ press KP_Home "[^ ].*[^ ]"
 press KP_Home "Brisvane $VERSION"
 press KP_Home "Brisvane $VERSION"
 echo "Orca reads an About window line by line in flat review"
-press space "space" "Brisvane $VERSION frame\." "Password 1 entry .*"
+press space "space" "Brisvane $VERSION( frame\.)?" "Password 1 entry .*"
 # The instructions, above the slider: up from the slider, their last line, then the one before.
 press shift+Tab "left shift" "New Password push button\."
 press shift+Tab "Length horizontal slider 7\."

@@ -47,7 +47,7 @@ void announce_focus(AtkObject* object) {
 // takes the focus is told as active again, now and then for some seconds, until the reader has
 // heard it. (A reader ignores the activation of the window that is active already.)
 constexpr guint REPEAT_ACTIVATION_MS = 250;
-constexpr gint64 REPEAT_ACTIVATION_FOR_US = 5 * G_USEC_PER_SEC;
+constexpr gint64 REPEAT_ACTIVATION_FOR_US = 10 * G_USEC_PER_SEC;
 gint64 first_activation = 0;  // on GLib's monotonic clock; 0 before it
 
 gboolean repeat_activation(gpointer) {
