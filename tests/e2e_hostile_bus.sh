@@ -82,10 +82,10 @@ start_timed() {
 # matching PATTERN, which says that accessibility is off; ends the program.
 # The program waits at most 2 s for the buses. The stalls this guards against are 25 s (libdbus's
 # own limit for a call) and for good. On a busy machine under the sanitizers these starts took
-# 2 s to 3.5 s longer than an ordinary start of the same run; 8 s longer still tells the stalls
+# 2 s to 4.5 s longer than an ordinary start of the same run; 10 s longer still tells the stalls
 # apart.
 held_off_by() {
-    [ "$took" -lt $((ordinary + 8000)) ] ||
+    [ "$took" -lt $((ordinary + 10000)) ] ||
         fail "$1 held the window off for $took ms, against $ordinary ms for an ordinary start"
     click $(center "$(widget_count)")
     expect_exit 0
