@@ -9,6 +9,13 @@
 # Usage: e2e_hostile_bus.sh BRISVANE (on a display; it starts its own session bus)
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
+# A build that has not installed the buses or the reader (a distribution's package build) skips
+# the whole test, and says why.
+for needed in dbus-run-session dbus-daemon dbus-send xprop /usr/libexec/at-spi-bus-launcher; do
+    command -v "$needed" >/dev/null || { echo "SKIP: $needed is not installed"; exit "$SKIPPED"; }
+done
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+    { echo "SKIP: pyatspi (python3-pyatspi) is not installed"; exit "$SKIPPED"; }
 in_own_session_bus "$@"
 begin_e2e "BRISVANE" "$@"
 BRISVANE=$(realpath "$BRISVANE")
