@@ -63,7 +63,7 @@ TEST(TextPieces, ByBoundaryBeforeAtAndAfter) {
         {"a[b]{c}$d", 4, Boundary::WordStart, 0, {0, 9}},
         {"a[b]{c}$d", 4, Boundary::Whole, 0, {0, 9}},
         {"a[b]{c}$d", 4, Boundary::Whole, 1, {9, 9}},
-        {"a[b]{c}$d", 4, Boundary::Empty, 0, {4, 4}},
+        {"a[b]{c}$d", 4, Boundary::Nothing, 0, {4, 4}},
         // Offsets anywhere are taken into the text.
         {"abc", max, Boundary::Character, 0, {3, 3}},
         {"abc", min, Boundary::Character, 0, {0, 1}},

@@ -11,6 +11,8 @@
 #             menu has closed does nothing
 #   long-row  a 100,000-character row is edited and read in time linear in its length
 #   about     the objects of 100 About windows opened, read and closed are freed
+#   rows      1,000 rows (or the number given third) are walked child by child in time linear
+#             in their number
 #   text      rows holding é, a NUL, U+1F600 and [ ] { } $ read back as they are, in valid UTF-8
 import itertools
 import math
@@ -271,10 +273,10 @@ def median_seconds(action, times=5):
     return sorted(spent)[len(spent) // 2]
 
 
-# An edit or a read of a row this long takes about 10 ms here (it took minutes when the program
-# walked the text from its start for every character); 1 s is a bound against a hang or a
-# quadratic walk, not a timing.
-LONG_ROW_BOUND = 1.0
+# An edit of a 100,000-character row takes about 40 ms here and a word read 10 ms (it took
+# minutes when the program walked the text from its start for every character: 4 s at 20,000);
+# 5 s is a bound against a hang or a quadratic walk on a loaded machine, not a timing.
+LONG_ROW_BOUND = 5.0
 
 
 def long_rows(app):
@@ -335,7 +337,7 @@ def open_and_close_about_window(app, frame):
     menu = wait_for(lambda: len(app.children()) == 2 and app.children()[1], "the context menu")
     named(menu, "menu item 'About..'").atspi("Action", "DoAction", "i", 0)
     about = wait_for(lambda: len(app.children()) == 2 and
-                     app.children()[1].describe().startswith("frame 'About") and
+                     app.children()[1].describe().split(" '")[1].startswith("About") and
                      app.children()[1], "an About window")
     held = about.children()
     if [c.describe().split(" '")[0] for c in held] != ["label", "push button"]:
@@ -368,12 +370,48 @@ def about_windows(app):
     named(frame, "push button 'Exit'").atspi("Action", "DoAction", "i", 0)
 
 
+# Walking 1,000 rows (3,000 questions) took 7 s on a machine loaded 10 times over its cores, most
+# of it the bus's round trips; 90 s is a bound against a walk that reads the whole window for
+# every question (quadratic: the program then did not answer within 10 s at all), not a timing.
+ROWS, WALK_BOUND = int(sys.argv[3]) if len(sys.argv) > 3 else 1000, 90.0
+
+
+def many_rows(app):
+    frame = main_window(app)
+    new_password = named(frame, "push button 'New Password'")
+    started = time.monotonic()
+    for _ in range(ROWS):
+        new_password.atspi("Action", "DoAction", "i", 0)
+    wait_for(lambda: frame.atspi("Accessible", "GetChildren") and
+             len(frame.children()) == ROWS + 4, "%d rows" % ROWS, seconds=600)
+    made = time.monotonic() - started
+    started = time.monotonic()
+    count = frame.property("Accessible", "ChildCount")
+    for i in range(count):
+        name, path = frame.atspi("Accessible", "GetChildAtIndex", "i", i)[0]
+        child = Remote(name, path)
+        if child.atspi("Accessible", "GetIndexInParent")[0] != i:
+            fail("child %d of the main window says it is child %d" % (
+                i, child.atspi("Accessible", "GetIndexInParent")[0]))
+        if 3 <= i < count - 1 and child.property("Accessible", "Name") != "Password %d" % (i - 2):
+            fail("child %d of the main window is named %r" % (i, child.property("Accessible",
+                                                                              "Name")))
+    walked = time.monotonic() - started
+    print("%d rows made in %.1f s; walked (each child, its place, its name) in %.2f s"
+          % (ROWS, made, walked))
+    if walked > WALK_BOUND:
+        fail("walking %d rows took %.1f s" % (ROWS, walked))
+    named(frame, "push button 'Exit'").atspi("Action", "DoAction", "i", 0)
+
+
 if MODE == "methods":
     hostile_methods(wait_for(application, "the application brisvane on the bus"))
 elif MODE == "long-row":
     long_rows(wait_for(application, "the application brisvane on the bus"))
 elif MODE == "about":
     about_windows(wait_for(application, "the application brisvane on the bus"))
+elif MODE == "rows":
+    many_rows(wait_for(application, "the application brisvane on the bus"))
 elif MODE == "text":
     texts(wait_for(application, "the application brisvane on the bus"))
 else:

@@ -298,22 +298,29 @@ G_DEFINE_TYPE_WITH_CODE(BrisvaneFrame, brisvane_frame, brisvane_accessible_get_t
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, window_init))
 
 // The slider: its value, range and step; setting the value moves it.
-static void value_get_current(AtkValue* value, GValue* out) {
+// One of the slider's numbers: its value (`get`) or an option's (`cget -from`); 0 when Tk gives
+// none, as for a slider already destroyed.
+static double slider_number(AtkValue* value, const char* option = nullptr) {
+    const std::string path = path_of(value);
+    const std::string shown =
+        option == nullptr ? call({path, "get"}) : call({path, "cget", option});
+    return g_ascii_strtod(shown.c_str(), nullptr);
+}
+static void set_double(GValue* out, double number) {
     g_value_init(out, G_TYPE_DOUBLE);
-    g_value_set_double(out, g_strtod(call({path_of(value), "get"}).c_str(), nullptr));
+    g_value_set_double(out, number);
+}
+static void value_get_current(AtkValue* value, GValue* out) {
+    set_double(out, slider_number(value));
 }
 static void value_get_minimum(AtkValue* value, GValue* out) {
-    g_value_init(out, G_TYPE_DOUBLE);
-    g_value_set_double(out, g_strtod(call({path_of(value), "cget", "-from"}).c_str(), nullptr));
+    set_double(out, slider_number(value, "-from"));
 }
 static void value_get_maximum(AtkValue* value, GValue* out) {
-    g_value_init(out, G_TYPE_DOUBLE);
-    g_value_set_double(out, g_strtod(call({path_of(value), "cget", "-to"}).c_str(), nullptr));
+    set_double(out, slider_number(value, "-to"));
 }
 static void value_get_increment(AtkValue* value, GValue* out) {
-    g_value_init(out, G_TYPE_DOUBLE);
-    g_value_set_double(out,
-                       g_strtod(call({path_of(value), "cget", "-resolution"}).c_str(), nullptr));
+    set_double(out, slider_number(value, "-resolution"));
 }
 static gboolean value_set_current(AtkValue* value, const GValue* in) {
     if (!G_VALUE_HOLDS_DOUBLE(in) || !std::isfinite(g_value_get_double(in))) {
@@ -324,18 +331,16 @@ static gboolean value_set_current(AtkValue* value, const GValue* in) {
 }
 static void value_get_value_and_text(AtkValue* value, gdouble* current, gchar** text) {
     const std::string shown = call({path_of(value), "get"});
-    *current = g_strtod(shown.c_str(), nullptr);
+    *current = g_ascii_strtod(shown.c_str(), nullptr);
     if (text != nullptr) {
         *text = g_strdup(shown.c_str());
     }
 }
 static AtkRange* value_get_range(AtkValue* value) {
-    const std::string path = path_of(value);
-    return atk_range_new(g_strtod(call({path, "cget", "-from"}).c_str(), nullptr),
-                         g_strtod(call({path, "cget", "-to"}).c_str(), nullptr), nullptr);
+    return atk_range_new(slider_number(value, "-from"), slider_number(value, "-to"), nullptr);
 }
 static gdouble value_get_step(AtkValue* value) {
-    return g_strtod(call({path_of(value), "cget", "-resolution"}).c_str(), nullptr);
+    return slider_number(value, "-resolution");
 }
 static void value_set_value(AtkValue* value, gdouble new_value) {
     if (!std::isfinite(new_value)) {
@@ -459,7 +464,7 @@ static Boundary boundary_of(AtkTextBoundary boundary) {
         case ATK_TEXT_BOUNDARY_LINE_END:
             return Boundary::Whole;
     }
-    return Boundary::Empty;
+    return Boundary::Nothing;
 }
 static Boundary boundary_of_granularity(AtkTextGranularity granularity) {
     switch (granularity) {
@@ -472,7 +477,7 @@ static Boundary boundary_of_granularity(AtkTextGranularity granularity) {
         case ATK_TEXT_GRANULARITY_PARAGRAPH:
             return Boundary::Whole;
     }
-    return Boundary::Empty;
+    return Boundary::Nothing;
 }
 static gchar* text_get_text_at_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                       gint* start, gint* end) {

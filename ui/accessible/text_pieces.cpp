@@ -98,7 +98,7 @@ Span piece_at(const CodePoints& text, long offset, Boundary boundary) {
             return word_alone(text, offset);
         case Boundary::Whole:
             return {0, length};
-        case Boundary::Empty:
+        case Boundary::Nothing:
             break;
     }
     return {offset, offset};

@@ -26,8 +26,8 @@ private:
 
 // What a piece reaches to: one character; a word with the spaces after it (WordStart) or before
 // it (WordEnd); a word alone (Word); all of the line (Whole, for a sentence, line or paragraph of
-// a one-line text); nothing (Empty, for a kind a reader may name but none of these is).
-enum class Boundary { Character, WordStart, WordEnd, Word, Whole, Empty };
+// a one-line text); nothing (Nothing, for a kind a reader may name but none of these is).
+enum class Boundary { Character, WordStart, WordEnd, Word, Whole, Nothing };
 
 // A piece's bounds in characters, from `start` up to `end`.
 struct Span {
