@@ -33,6 +33,7 @@ CASES=(
 # The message box's own windows: a toplevel of class Dialog, themed frames, labels and a button.
 DIALOG_CASES=(
     '*Dialog*background: notacolor|background'
+    '*Dialog*padding: abc|padding'
     '*Dialog*font: {|font'
     '*Dialog*font: Helvetica 30000|font'
 )

@@ -34,6 +34,22 @@ a11y_bus_owned() {
         grep -q '"org.a11y.Bus"'
 }
 
+# on_the_bus ADDRESS: a reader on the accessibility bus at ADDRESS finds the program there.
+on_the_bus() {
+    AT_SPI_BUS_ADDRESS=$1 /usr/bin/python3 - "$WAIT" <<'READER'
+import sys, time
+import pyatspi
+deadline = time.monotonic() + float(sys.argv[1])
+while time.monotonic() < deadline:
+    desktop = pyatspi.Registry.getDesktop(0)
+    programs = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
+    if any(program is not None and program.name == "brisvane" for program in programs):
+        sys.exit(0)
+    time.sleep(0.1)
+sys.exit(1)
+READER
+}
+
 # set_root_property VALUE: what any client of the display can do, as at-spi-bus-launcher does.
 set_root_property() { xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$1"; }
 
@@ -57,11 +73,11 @@ start_timed() {
 # held_off_by WHAT PATTERN: the window showed within the bound, accessibility stayed off and
 # nothing of it was loaded, and stderr holds one line, matching PATTERN; ends the program.
 # The program waits at most 2 s for the buses. The stalls this guards against are 25 s (libdbus's
-# own limit for a call) and for good; 6 s more than an ordinary start of the same run tells them
-# apart on a busy machine, where an ordinary start, waits for the display included, takes from
-# 0.5 s to 2 s.
+# own limit for a call) and for good. On a busy machine under the sanitizers these starts took
+# 2 s to 3.5 s longer than an ordinary start of the same run; 8 s longer still tells the stalls
+# apart.
 held_off_by() {
-    [ "$took" -lt $((ordinary + 6000)) ] ||
+    [ "$took" -lt $((ordinary + 8000)) ] ||
         fail "$1 held the window off for $took ms, against $ordinary ms for an ordinary start"
     [ -z "$(accessibility_libraries)" ] || fail "$1, yet loaded: $(accessibility_libraries)"
     click $(center "$(widget_count)")
@@ -99,7 +115,8 @@ attacker=$!
 poll "$WAIT" test -s "$WORK/attacker" || fail "the attacker's bus did not start"
 set_root_property "$(head -n 1 "$WORK/attacker")"
 start_brisvane
-AT_SPI_BUS_ADDRESS=$real /usr/bin/python3 "$reader" "$VERSION" || fail "the reader found the above"
+on_the_bus "$real" || fail "the program is not on the real accessibility bus"
+click $(center "$(widget_count)")
 ends_cleanly
 # The first client of a bus is named :1.0; had the program come, even and gone, the name asking
 # here would be another.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program with the Orca screen reader listening, as a blind user would use it, by
 # keyboard alone on a desktop whose window manager gives new windows the focus: the window's
-# title as it opens; Tab to the slider and move it; New Password, then Tab to the new row; Ctrl+A
+# title as it opens; Tab to the slider and move it; New Password, which names the row it made,
+# then Tab to the row; Ctrl+A
 # and copies there; typing (an é, with the program in the C locale); the context menu by Shift+F10
 # and by the Menu key; an About window read as it opens and in flat review; and Exit. Orca's
 # speech goes nowhere; what it would say is read from its debug log, one utterance at a time.
@@ -84,12 +85,13 @@ at_slider=$heard
 press Right "7"
 ! said_since "$at_slider" "6\.?" || fail "Orca said the slider's value twice: $(spoken | tail -n +$at_slider)"
 press Tab "tab" "New Password push button\."
-press space "space"
+# The new row does not take the focus; a notification tells its name, never its text.
+press space "space" "notification Password 1\."
 poll "$WAIT" eval '[ "$(widget_count)" -ge 5 ]' || fail "New Password made no row"
 press Tab "tab" "Password 1 entry .{7} selected\."
 password=$(spoken | sed -n 's/^Password 1 entry \(.*\) selected\.$/\1/p' | tail -n 1)
 is_password "$password" 7 || fail "Orca read the row as $password"
-echo "Orca reads the slider once, the button and the new row with its password of 7"
+echo "Orca reads the slider once, the button, that a row was made, and the row with its password"
 
 press End "Text unselected\."
 # Orca says either, as the selection event comes before or after it has handled the key.

@@ -57,7 +57,7 @@ def unaccepting(path):
             break
         waiting.append(client)
     ready()
-    while server:
+    while True:  # the listener and the waiting connections stay open
         time.sleep(3600)
 
 

@@ -12,9 +12,10 @@ namespace ui {
 // Joins the accessibility bus when the desktop asks for it: NO_AT_BRIDGE=1 says no; otherwise
 // the session bus's org.a11y.Status says, and the bus found as session_bus.hpp tells, within
 // its two seconds, is handed to the accessibility module. The module is loaded from the one
-// place made for it at build time (the build folder, named in its RUNPATH, for the program in the
-// build folder; the library folder for the installed program; none for a copy elsewhere). Returns
-// what went wrong, for one line on stderr, or nothing: also when the desktop does not ask.
+// place made for it at build time (the build folder, named in its RUNPATH, for the program in
+// the build folder; the library folder for the installed program; none for a copy elsewhere).
+// Returns what went wrong, for one line on stderr, or nothing: also when the desktop does not
+// ask.
 std::string start_accessibility(tcl::Interp& interp);
 
 }  // namespace ui

@@ -40,7 +40,7 @@ constexpr std::string_view DATABASE_NAMES[] = {
     "xScrollIncrement", "yScrollCommand", "yScrollIncrement"};
 // clang-format on
 
-// A value Tk rejected: the option and the window it was read for.
+// A value Tk rejected: the option and the window it was read for (or a pattern for the windows).
 struct Rejected {
     std::string option;
     std::string path;
@@ -151,15 +151,18 @@ struct Held {
     std::string value;
 };
 
-// Puts `held` in the option database above every resource, for its window alone.
+// Puts `held` in the option database above every resource, for its window alone (or for the
+// windows a path of the form "*Dialog*TFrame" matches).
 int hold(Tcl_Interp* interp, const Held& held) {
     const tcl::Obj name_words[] = {"winfo", "name", "."};
     int code = tcl::evaluate(interp, name_words);
     if (code != TCL_OK) {
         return code;
     }
-    const std::string window = Tcl_GetString(Tcl_GetObjResult(interp)) +
-                               (held.rejected.path == "." ? std::string() : held.rejected.path);
+    const std::string& path = held.rejected.path;
+    const std::string window = path.starts_with('*') ? path
+                                                     : Tcl_GetString(Tcl_GetObjResult(interp)) +
+                                                           (path == "." ? std::string() : path);
     for (const std::string& name : database_names(held.rejected.option)) {
         const tcl::Obj words[] = {"option", "add", window + "." + name, held.value, "interactive"};
         if ((code = tcl::evaluate(interp, words)) != TCL_OK) {
@@ -175,9 +178,16 @@ void note_rejected(const tcl::Error& error, std::string_view kind, std::string_v
                    std::vector<Held>& held) {
     auto rejected = rejected_entry(error);
     // A themed frame checks its padding only after reading the database, and its error names
-    // no entry.
-    if (!rejected && kind == "ttk::frame") {
-        rejected = Rejected{"-padding", std::string(path)};
+    // no entry; in the message box the frame's path is Tk's, so its padding is held for every
+    // themed frame of a dialog.
+    const std::string_view message = error.what();
+    if (!rejected && (message.starts_with("bad screen distance") ||
+                      message.starts_with("Wrong #elements in padding spec"))) {
+        if (kind == "ttk::frame") {
+            rejected = Rejected{"-padding", std::string(path)};
+        } else if (kind.empty()) {
+            rejected = Rejected{"-padding", "*Dialog*TFrame"};
+        }
     }
     if (!rejected) {
         throw error;

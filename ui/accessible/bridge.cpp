@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/accessible/announcement.hpp"
 #include "ui/accessible/bridge.h"
 #include "ui/accessible/glib_loop.hpp"
 #include "ui/accessible/keys.hpp"
@@ -143,8 +144,9 @@ void announce_changes(const std::string& path) {
     }
 }
 
-// A row showed: the first time, it is new. (The packer unmaps a row that finds no room, as when
-// the window is made smaller, and maps it again later; that row is not new.)
+// A row showed: the first time, it is new, and a reader hears its name (never its text: the
+// focus stays where it was). (The packer unmaps a row that finds no room, as when the window is
+// made smaller, and maps it again later; that row is not new.)
 void on_row_mapped(const std::string& path) {
     if (rows.contains(path)) {
         return;
@@ -153,6 +155,7 @@ void on_row_mapped(const std::string& path) {
     AtkObject* frame = object_for(".", Kind::Frame);
     AtkObject* row = object_for(path, Kind::Entry);
     g_signal_emit_by_name(frame, "children-changed::add", atk_object_get_index_in_parent(row), row);
+    announce(frame, name_of(path, Kind::Entry));
 }
 
 // The context menu's active entry changed, by key or by pointer.

@@ -48,7 +48,7 @@ gunichar character_of(KeySym keysym) {
 
 }  // namespace
 
-KeyText key_text(KeySym keysym, std::string_view typed) {
+KeyText key_text(unsigned long keysym, std::string_view typed) {
     KeyText text;
     gunichar character = character_of(keysym);
     if (character == 0 && !typed.empty()) {

@@ -1,7 +1,6 @@
 #pragma once
 // Keys for the screen reader, which hears what is typed and keeps its own commands.
 
-#include <X11/X.h>
 #include <atk/atk.h>
 
 #include <string_view>
@@ -18,8 +17,8 @@ struct KeyText {
     int length = 0;
 };
 
-// The text for `keysym`, whose key typed `typed` in the locale's encoding (as XLookupString
-// gives it); always valid UTF-8, whatever the locale.
-KeyText key_text(KeySym keysym, std::string_view typed);
+// The text for `keysym` (an X KeySym), whose key typed `typed` in the locale's encoding (as
+// XLookupString gives it); always valid UTF-8, whatever the locale.
+KeyText key_text(unsigned long keysym, std::string_view typed);
 
 }  // namespace accessible
