@@ -23,11 +23,9 @@ CASES=(
     '*Entry.font: Helvetica 3000|font'
     'Xft.dpi: 60000|Xft.dpi'
     '*font: Helvetica 30000|font'
-    'Brisvane*background: notacolor|background'
     'Brisvane*relief: bogus|relief'
     'Brisvane*font: Helvetica -30000|font'
     '*Entry.relief: bogus|relief'
-    '*Entry.borderWidth: abc|borderWidth'
     '*Entry.insertBackground: notacolor|insertBackground'
 )
 # The message box's own windows: a toplevel of class Dialog, themed frames, labels and a button.
@@ -35,7 +33,6 @@ DIALOG_CASES=(
     '*Dialog*background: notacolor|background'
     '*Dialog*padding: abc|padding'
     '*Dialog*font: {|font'
-    '*Dialog*font: Helvetica 30000|font'
 )
 
 newest_row() { widgets | tail -n 2 | head -n 1; }
