@@ -38,7 +38,10 @@ check_arguments() {
 # begin_e2e "NAME..." ARGUMENT...: the opening of every end-to-end script. Checks the
 # arguments as check_arguments does, sets BRISVANE to the first, makes the scratch folder $WORK,
 # and at exit ends every process the helpers and the script started ($pid, $xclip, $wm, $second,
-# $other, $sleeper), takes its X resources off the display and removes $WORK.
+# $other, $sleeper), takes its X resources off the display and removes $WORK. A script whose
+# checks all passed but some were skipped exits with SKIPPED (77), which ctest reports as
+# skipped.
+SKIPPED=77
 begin_e2e() {
     check_arguments "$@"
     shift
@@ -47,10 +50,23 @@ begin_e2e() {
     trap end_e2e EXIT
 }
 
+# skip REASON: says that a check is skipped, and why; the script then ends as skipped.
+skip() {
+    echo "SKIP: $*"
+    echo "$*" >>"$WORK/skipped"
+}
+
 end_e2e() {
+    local status=$?
     kill ${pid:-} ${xclip:-} ${wm:-} ${second:-} ${other:-} ${sleeper:-} 2>/dev/null || true
     xrdb -remove 2>/dev/null || true
+    local skipped=
+    [ "$status" -eq 0 ] && [ -s "$WORK/skipped" ] && skipped=$(sort -u "$WORK/skipped")
     rm -rf "$WORK"
+    if [ -n "$skipped" ]; then
+        printf 'the other checks passed; skipped, because:\n%s\n' "$skipped"
+        exit "$SKIPPED"
+    fi
 }
 
 # poll SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS.
@@ -235,6 +251,30 @@ start_window_manager() {
 
 # focused_window: the X window that has the keyboard focus, as a decimal id.
 focused_window() { xdotool getwindowfocus; }
+
+# in_own_session_bus ARGUMENT...: runs the calling script again, with ARGUMENT..., inside a
+# session bus of its own, unless it already runs in one.
+in_own_session_bus() {
+    if [ -z "${BRISVANE_SESSION_BUS:-}" ]; then
+        BRISVANE_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"
+    fi
+}
+
+# accessibility_bus_running: whether org.a11y.Bus has an owner on the session bus.
+accessibility_bus_running() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames |
+        grep -q '"org.a11y.Bus"'
+}
+
+# launch_accessibility_bus ON: starts the accessibility bus, which says on (1) or off (0); sets
+# $launcher.
+launch_accessibility_bus() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y="$1" >"$WORK/launcher.log" 2>&1 &
+    launcher=$!
+    poll "$WAIT" accessibility_bus_running ||
+        fail "the accessibility bus did not start: $(cat "$WORK/launcher.log")"
+}
+stop_accessibility_bus() { kill "$launcher" 2>/dev/null || true; wait "$launcher" 2>/dev/null || true; }
 
 # keys KEY...: presses each key in turn, as a person would, on whatever has the focus.
 keys() { xdotool key --delay 80 "$@"; }

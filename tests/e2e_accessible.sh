@@ -10,40 +10,27 @@
 # NO_GETRANDOM is a library that, preloaded, takes getrandom(2) away)
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
-if [ -z "${BRISVANE_SESSION_BUS:-}" ]; then
-    # Once more, inside a session bus of its own.
-    BRISVANE_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"
-fi
+in_own_session_bus "$@"
 begin_e2e "BRISVANE NO_GETRANDOM" "$@"
 BRISVANE=$(realpath "$BRISVANE")
 NO_GETRANDOM=$(realpath "$2")
 reader=$(dirname "$0")/accessible_reader.py
 
+# maps_readable: whether the running program's memory map can be read. The program makes itself
+# not dumpable, which leaves its map to root alone: for anyone else the check is skipped.
+maps_readable() {
+    cat "/proc/$pid/maps" >/dev/null 2>&1 ||
+        { skip "reading /proc/PID/maps of a process that is not dumpable needs root"; false; }
+}
 # accessibility_libraries: the libraries of ATK, AT-SPI and GLib in the running program.
 accessibility_libraries() { grep -oE 'lib(atk|atspi|atk-bridge|glib|gobject|gio)[^/ ]*\.so[^ ]*' "/proc/$pid/maps" | sort -u; }
-
-# accessibility_bus_running: whether org.a11y.Bus has an owner on the session bus.
-accessibility_bus_running() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames |
-        grep -q '"org.a11y.Bus"'
-}
-
-# launch_accessibility_bus ON: starts the accessibility bus, which says on (1) or off (0); sets
-# $launcher.
-launch_accessibility_bus() {
-    /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y="$1" >"$WORK/launcher.log" 2>&1 &
-    launcher=$!
-    poll "$WAIT" accessibility_bus_running ||
-        fail "the accessibility bus did not start: $(cat "$WORK/launcher.log")"
-}
-stop_accessibility_bus() { kill "$launcher" 2>/dev/null || true; wait "$launcher" 2>/dev/null || true; }
 
 start_window_manager
 
 echo "asking whether accessibility is on does not start the accessibility bus"
 ! accessibility_bus_running || fail "the accessibility bus runs before anyone asked"
 start_brisvane
-[ -z "$(accessibility_libraries)" ] || fail "no accessibility bus, yet loaded: $(accessibility_libraries)"
+! maps_readable || [ -z "$(accessibility_libraries)" ] || fail "no accessibility bus, yet loaded: $(accessibility_libraries)"
 ! accessibility_bus_running || fail "asking started the accessibility bus"
 click $(center "$(widget_count)")
 ends_cleanly
@@ -51,23 +38,23 @@ ends_cleanly
 echo "with accessibility off, nothing of it is loaded"
 launch_accessibility_bus 0
 start_brisvane
-[ -z "$(accessibility_libraries)" ] || fail "the bus says off, yet loaded: $(accessibility_libraries)"
+! maps_readable || [ -z "$(accessibility_libraries)" ] || fail "the bus says off, yet loaded: $(accessibility_libraries)"
 click $(center "$(widget_count)")
 ends_cleanly
 stop_accessibility_bus
 launch_accessibility_bus 1
 NO_AT_BRIDGE=1 start_brisvane
-[ -z "$(accessibility_libraries)" ] || fail "NO_AT_BRIDGE=1, yet loaded: $(accessibility_libraries)"
+! maps_readable || [ -z "$(accessibility_libraries)" ] || fail "NO_AT_BRIDGE=1, yet loaded: $(accessibility_libraries)"
 click $(center "$(widget_count)")
 ends_cleanly
 (unset DBUS_SESSION_BUS_ADDRESS; start_brisvane
-[ -z "$(accessibility_libraries)" ] || fail "no session bus, yet loaded: $(accessibility_libraries)"
+! maps_readable || [ -z "$(accessibility_libraries)" ] || fail "no session bus, yet loaded: $(accessibility_libraries)"
 click $(center "$(widget_count)")
 ends_cleanly)
 
 echo "with accessibility on, a reader reads and works the program from start to Exit"
 start_brisvane
-[ -n "$(accessibility_libraries)" ] || fail "accessibility is on, but its libraries are not loaded"
+! maps_readable || [ -n "$(accessibility_libraries)" ] || fail "accessibility is on, but its libraries are not loaded"
 /usr/bin/python3 "$reader" "$VERSION" || fail "the reader found the above"
 ends_cleanly
 
@@ -80,7 +67,7 @@ ends_cleanly
 echo "a copy of the program elsewhere loads no accessibility module"
 cp "$BRISVANE" "$WORK/brisvane"
 BRISVANE=$WORK/brisvane start_brisvane
-[ -z "$(accessibility_libraries)" ] || fail "a copy loaded: $(accessibility_libraries)"
+! maps_readable || [ -z "$(accessibility_libraries)" ] || fail "a copy loaded: $(accessibility_libraries)"
 click $(center "$(widget_count)")
 expect_exit 0
 grep -q "^brisvane: the accessibility module belongs to " "$WORK/stderr" ||
