@@ -230,7 +230,7 @@ menu = context_menu()
 if [describe(entry) for entry in children(menu)] != [
         "menu item 'Cut'", "menu item 'Copy'", "menu item 'About..'"]:
     fail("the context menu reads %s" % [describe(entry) for entry in children(menu)])
-# Opened by keyboard, the menu's first entry has the focus.
+# Opened by keyboard, the menu has its first entry active.
 wait_for(lambda: any(e[0].startswith("object:state-changed:focused") and e[1] == "menu item 'Cut'"
                      for e in events), "focus on Cut")
 keys("Return")

@@ -38,7 +38,10 @@ check_arguments() {
 # begin_e2e "NAME..." ARGUMENT...: the opening of every end-to-end script. Checks the
 # arguments as check_arguments does, sets BRISVANE to the first, makes the scratch folder $WORK,
 # and at exit ends every process the helpers and the script started ($pid, $xclip, $wm, $second,
-# $other, $sleeper), takes its X resources off the display and removes $WORK.
+# $other, $sleeper), takes its X resources off the display and removes $WORK. A script whose
+# checks all passed but some were skipped exits with SKIPPED (77), which ctest reports as
+# skipped.
+SKIPPED=77
 begin_e2e() {
     check_arguments "$@"
     shift
@@ -47,10 +50,23 @@ begin_e2e() {
     trap end_e2e EXIT
 }
 
+# skip REASON: says that a check is skipped, and why; the script then ends as skipped.
+skip() {
+    echo "SKIP: $*"
+    echo "$*" >>"$WORK/skipped"
+}
+
 end_e2e() {
+    local status=$?
     kill ${pid:-} ${xclip:-} ${wm:-} ${second:-} ${other:-} ${sleeper:-} 2>/dev/null || true
     xrdb -remove 2>/dev/null || true
+    local skipped=
+    [ "$status" -eq 0 ] && [ -s "$WORK/skipped" ] && skipped=$(sort -u "$WORK/skipped")
     rm -rf "$WORK"
+    if [ -n "$skipped" ]; then
+        printf 'the other checks passed; skipped, because:\n%s\n' "$skipped"
+        exit "$SKIPPED"
+    fi
 }
 
 # poll SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS.

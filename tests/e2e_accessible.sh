@@ -16,6 +16,12 @@ BRISVANE=$(realpath "$BRISVANE")
 NO_GETRANDOM=$(realpath "$2")
 reader=$(dirname "$0")/accessible_reader.py
 
+# maps_readable: whether the running program's memory map can be read. The program makes itself
+# not dumpable, which leaves its map to root alone: for anyone else the check is skipped.
+maps_readable() {
+    cat "/proc/$pid/maps" >/dev/null 2>&1 ||
+        { skip "reading /proc/PID/maps of a process that is not dumpable needs root"; false; }
+}
 # accessibility_libraries: the libraries of ATK, AT-SPI and GLib in the running program.
 accessibility_libraries() { grep -oE 'lib(atk|atspi|atk-bridge|glib|gobject|gio)[^/ ]*\.so[^ ]*' "/proc/$pid/maps" | sort -u; }
 
@@ -24,7 +30,7 @@ start_window_manager
 echo "asking whether accessibility is on does not start the accessibility bus"
 ! accessibility_bus_running || fail "the accessibility bus runs before anyone asked"
 start_brisvane
-[ -z "$(accessibility_libraries)" ] || fail "no accessibility bus, yet loaded: $(accessibility_libraries)"
+! maps_readable || [ -z "$(accessibility_libraries)" ] || fail "no accessibility bus, yet loaded: $(accessibility_libraries)"
 ! accessibility_bus_running || fail "asking started the accessibility bus"
 click $(center "$(widget_count)")
 ends_cleanly
@@ -32,23 +38,23 @@ ends_cleanly
 echo "with accessibility off, nothing of it is loaded"
 launch_accessibility_bus 0
 start_brisvane
-[ -z "$(accessibility_libraries)" ] || fail "the bus says off, yet loaded: $(accessibility_libraries)"
+! maps_readable || [ -z "$(accessibility_libraries)" ] || fail "the bus says off, yet loaded: $(accessibility_libraries)"
 click $(center "$(widget_count)")
 ends_cleanly
 stop_accessibility_bus
 launch_accessibility_bus 1
 NO_AT_BRIDGE=1 start_brisvane
-[ -z "$(accessibility_libraries)" ] || fail "NO_AT_BRIDGE=1, yet loaded: $(accessibility_libraries)"
+! maps_readable || [ -z "$(accessibility_libraries)" ] || fail "NO_AT_BRIDGE=1, yet loaded: $(accessibility_libraries)"
 click $(center "$(widget_count)")
 ends_cleanly
 (unset DBUS_SESSION_BUS_ADDRESS; start_brisvane
-[ -z "$(accessibility_libraries)" ] || fail "no session bus, yet loaded: $(accessibility_libraries)"
+! maps_readable || [ -z "$(accessibility_libraries)" ] || fail "no session bus, yet loaded: $(accessibility_libraries)"
 click $(center "$(widget_count)")
 ends_cleanly)
 
 echo "with accessibility on, a reader reads and works the program from start to Exit"
 start_brisvane
-[ -n "$(accessibility_libraries)" ] || fail "accessibility is on, but its libraries are not loaded"
+! maps_readable || [ -n "$(accessibility_libraries)" ] || fail "accessibility is on, but its libraries are not loaded"
 /usr/bin/python3 "$reader" "$VERSION" || fail "the reader found the above"
 ends_cleanly
 
@@ -61,7 +67,7 @@ ends_cleanly
 echo "a copy of the program elsewhere loads no accessibility module"
 cp "$BRISVANE" "$WORK/brisvane"
 BRISVANE=$WORK/brisvane start_brisvane
-[ -z "$(accessibility_libraries)" ] || fail "a copy loaded: $(accessibility_libraries)"
+! maps_readable || [ -z "$(accessibility_libraries)" ] || fail "a copy loaded: $(accessibility_libraries)"
 click $(center "$(widget_count)")
 expect_exit 0
 grep -q "^brisvane: the accessibility module belongs to " "$WORK/stderr" ||

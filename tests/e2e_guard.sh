@@ -78,12 +78,15 @@ echo "no debugger and no core file for another process of the same user"
 chmod 755 "$WORK"
 install -m 644 "$XAUTHORITY" "$WORK/xauthority"
 install -d -m 777 "$WORK/cores"
+# Core files of any size, where the hard limit allows it (sudo, for one, sets it to 0).
+cores_allowed=
+(ulimit -c unlimited) 2>/dev/null && cores_allowed=1
 # as_user COMMAND...: runs COMMAND as an ordinary user (root's own right to trace any process
 # would prove nothing: as root, as the user nobody), in a folder it may write a core file to,
-# with core files of any size allowed.
+# with core files of any size allowed where they can be.
 as_user() {
     cd "$WORK/cores"
-    ulimit -c unlimited
+    [ -z "$cores_allowed" ] || ulimit -c unlimited
     export HOME=$WORK/cores XAUTHORITY=$WORK/xauthority
     if [ "$(id -u)" -eq 0 ]; then
         exec setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
@@ -93,7 +96,8 @@ as_user() {
 attaches() { (as_user gdb -nx -batch -p "$1" -ex 'info inferiors' 2>&1) | grep -q "process $1"; }
 (as_user sleep 60) &
 sleeper=$!
-poll "$WAIT" attaches "$sleeper" || fail "gdb cannot attach to a process of the same user at all"
+poll "$WAIT" attaches "$sleeper" ||
+    fail "gdb cannot attach to a process of the same user at all: $(as_user gdb -nx -batch -p "$sleeper" 2>&1 | tail -n 3)"
 (as_user "$BRISVANE") 2>"$WORK/stderr" &
 pid=$!
 timeout "$WAIT" xdotool search --sync --name "$MAIN_TITLE" >/dev/null || fail "no window"
@@ -104,7 +108,11 @@ grep -q '^Max core file size *0 *0 ' "/proc/$pid/limits" ||
 kill -QUIT "$pid" "$sleeper"
 expect_exit 131
 wait "$sleeper" || true
-if [[ "$(cat /proc/sys/kernel/core_pattern)" == core* ]]; then
+if [ -z "$cores_allowed" ]; then
+    skip "no core file of the control: the hard core file size limit is $(ulimit -Hc)"
+elif [[ "$(cat /proc/sys/kernel/core_pattern)" != core* ]]; then
+    skip "no core file in the working folder: kernel.core_pattern is $(cat /proc/sys/kernel/core_pattern)"
+else
     [ "$(find "$WORK/cores" -type f -name 'core*' | wc -l)" -eq 1 ] ||
         fail "the crash of sleep, the control, left no core file, or the program left one: $(ls -la "$WORK/cores")"
 fi

@@ -1,5 +1,5 @@
-// Brisvane with fixed passwords and a steady text cursor, so that the README's screenshots come
-// out the same on every run. It is the real program through the same PasswordMaker seam the
+// Brisvane with fixed passwords and no text cursor, so that the README's screenshots come out
+// the same on every run. It is the real program through the same PasswordMaker seam the
 // tests use; scripts/screenshots drives it.
 
 #include <cstdio>
@@ -19,12 +19,24 @@ constexpr std::string_view PASSWORDS[] = {
     "s]Y5/dC@o8{Fz(L3,kUx*Rb7$g",
 };
 
+// The focused row's insertion cursor blinks, so a picture would hold it or not by chance. An
+// entry draws no cursor while it is read-only: a row that takes the focus becomes read-only,
+// on the background it had.
+void hide_text_cursor(tcl::Interp& interp) {
+    interp.call({"entry", ".probe"});
+    const tcl::Obj background = interp.call({".probe", "cget", "-background"});
+    interp.call({"destroy", ".probe"});
+    interp.call({"option", "add", "*Entry.readonlyBackground", background, "interactive"});
+    interp.call(
+        {"bind", "Entry", "<FocusIn>", tcl::Obj::list({"%W", "configure", "-state", "readonly"})});
+}
+
 }  // namespace
 
 int main() {
     try {
         tcl::Interp interp = ui::start_toolkit();
-        interp.call({"option", "add", "*Entry.insertOffTime", 0, "interactive"});
+        hide_text_cursor(interp);
         {
             int made = 0;
             ui::Exam exam(ui::Widget::root(interp), [&made](int length) {

@@ -6,6 +6,8 @@
 
 #include "ui/accessible/announcement.hpp"
 
+#include "ui/c_callback.hpp"
+
 namespace accessible {
 namespace {
 
@@ -39,8 +41,8 @@ GType notification_type() {
             ATK_TYPE_OBJECT, "BrisvaneNotification", query.class_size,
             [](gpointer klass, gpointer) {
                 auto* atk = ATK_OBJECT_CLASS(klass);
-                atk->get_role = notification_role;
-                atk->ref_state_set = notification_states;
+                atk->get_role = ui::guarded<notification_role>;
+                atk->ref_state_set = ui::guarded<notification_states>;
             },
             query.instance_size, nullptr, GTypeFlags{});
     }();

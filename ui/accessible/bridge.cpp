@@ -20,7 +20,9 @@
 #include "ui/accessible/keys.hpp"
 #include "ui/accessible/objects.hpp"
 #include "ui/accessible/requests.hpp"
+#include "ui/accessible/text_pieces.hpp"
 #include "ui/accessible/widgets.hpp"
+#include "ui/c_callback.hpp"
 
 using namespace accessible;
 
@@ -80,7 +82,7 @@ void on_focus(const std::string& path) {
         tell_active(frame, true);
         if (first_activation == 0) {
             first_activation = g_get_monotonic_time();
-            g_timeout_add(REPEAT_ACTIVATION_MS, repeat_activation, nullptr);
+            g_timeout_add(REPEAT_ACTIVATION_MS, ui::guarded<repeat_activation>, nullptr);
         }
     }
     const Kind kind = kind_of(path);
@@ -99,36 +101,21 @@ void emit_text_signal(AtkObject* row, const char* signal, std::string_view text,
     if (length <= 0) {
         return;
     }
-    gchar* piece = g_utf8_substring(text.data(), start, start + length);
+    const std::string_view part = characters_of(text, start, start + length);
+    gchar* piece = g_strndup(part.data(), part.size());
     g_signal_emit_by_name(row, signal, static_cast<gint>(start), static_cast<gint>(length), piece);
-    explicit_bzero(piece, std::strlen(piece));
+    explicit_bzero(piece, part.size());
     g_free(piece);
 }
 
 // A row's text went from `before` to `now`: one deletion and one insertion, around what the two
 // share at their start and end.
 void announce_text_change(AtkObject* row, std::string_view before, std::string_view now) {
-    const glong old_length = characters(before);
-    const glong new_length = characters(now);
-    const auto old_at = [&](glong i) {
-        return g_utf8_get_char(g_utf8_offset_to_pointer(before.data(), i));
-    };
-    const auto new_at = [&](glong i) {
-        return g_utf8_get_char(g_utf8_offset_to_pointer(now.data(), i));
-    };
-    glong prefix = 0;
-    while (prefix < old_length && prefix < new_length && old_at(prefix) == new_at(prefix)) {
-        ++prefix;
-    }
-    glong suffix = 0;
-    while (suffix < old_length - prefix && suffix < new_length - prefix &&
-           old_at(old_length - 1 - suffix) == new_at(new_length - 1 - suffix)) {
-        ++suffix;
-    }
+    const Change change = change_between(CodePoints(before), CodePoints(now));
     // The signals that carry the text itself: the row has changed already, so a reader could not
     // ask it any more what was deleted.
-    emit_text_signal(row, "text-remove", before, prefix, old_length - prefix - suffix);
-    emit_text_signal(row, "text-insert", now, prefix, new_length - prefix - suffix);
+    emit_text_signal(row, "text-remove", before, change.start, change.removed);
+    emit_text_signal(row, "text-insert", now, change.start, change.inserted);
 }
 
 // After anything that may have changed a row or the slider (a key let go, a button let go, a
@@ -245,6 +232,9 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     }
     const std::string event = Tcl_GetString(objv[1]);
     const std::string path = Tcl_GetString(objv[2]);
+    if (event == "row" || event == "window" || event == "menu-closed" || event == "gone") {
+        forget_child_lists();
+    }
     if (event == "focus") {
         on_focus(path);
     } else if (event == "changed") {
@@ -297,11 +287,10 @@ bool bind_events() {
         {"all", "<<PasteSelection>>", "changed"},
         {"all", "<<Clear>>", "changed"},
         {"Entry", "<Map>", "row"},
-        {"Entry", "<Destroy>", "gone"},
         {"Brisvane", "<Map>", "window"},
-        {"Brisvane", "<Destroy>", "gone"},
         {"Dialog", "<Map>", "window"},
-        {"Dialog", "<Destroy>", "gone"},
+        // Every window, so that no object outlives its window.
+        {"all", "<Destroy>", "gone"},
         {"Menu", "<Map>", "window"},
         {"Menu", "<Unmap>", "menu-closed"},
         {"Menu", "<<MenuSelect>>", "menu-select"},
@@ -313,18 +302,24 @@ bool bind_events() {
 
 }  // namespace
 
-extern "C" int brisvane_accessibility_start(Tcl_Interp* interp) {
+extern "C" int brisvane_accessibility_start(Tcl_Interp* interp, const char* bus_address) {
+    // atk-bridge takes the accessibility bus from AT_SPI_BUS_ADDRESS before anything else; with
+    // it set, it never reads the root window's AT_SPI_BUS property, which any client of the
+    // display may write, nor asks the session bus again without a time limit.
+    if (!g_setenv("AT_SPI_BUS_ADDRESS", bus_address, TRUE)) {
+        return 0;
+    }
     the_interp = interp;
     AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
-    util->get_root = get_root;
-    util->get_toolkit_name = toolkit_name;
-    util->get_toolkit_version = toolkit_version;
+    util->get_root = ui::guarded<get_root>;
+    util->get_toolkit_name = ui::guarded<toolkit_name>;
+    util->get_toolkit_version = ui::guarded<toolkit_version>;
     pass_keys_to_listeners(util);
     run_glib_inside_tcl();
     after_each_request(announce_changes);
 
-    if (Tcl_CreateObjCommand(interp, "::brisvane::accessible_event", on_event, nullptr, nullptr) ==
-            nullptr ||
+    if (Tcl_CreateObjCommand(interp, "::brisvane::accessible_event", ui::guarded<on_event>, nullptr,
+                             nullptr) == nullptr ||
         !bind_events()) {
         return 0;
     }

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/c_callback.hpp"
+
 namespace accessible {
 namespace {
 
@@ -106,9 +108,9 @@ int on_x_event(ClientData, XEvent* event) {
 }  // namespace
 
 void pass_keys_to_listeners(AtkUtilClass* util) {
-    util->add_key_event_listener = add_key_event_listener;
-    util->remove_key_event_listener = remove_key_event_listener;
-    Tk_CreateGenericHandler(on_x_event, nullptr);
+    util->add_key_event_listener = ui::guarded<add_key_event_listener>;
+    util->remove_key_event_listener = ui::guarded<remove_key_event_listener>;
+    Tk_CreateGenericHandler(ui::guarded<on_x_event>, nullptr);
 }
 
 }  // namespace accessible

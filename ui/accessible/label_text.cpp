@@ -12,6 +12,7 @@
 
 #include "ui/accessible/objects.hpp"
 #include "ui/accessible/widgets.hpp"
+#include "ui/c_callback.hpp"
 
 extern "C" GType brisvane_accessible_get_type();
 
@@ -121,6 +122,8 @@ void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType,
         return;
     }
     const std::string all = label_text(text);
+    start =
+        std::clamp<gint>(start, 0, static_cast<gint>(characters(all)));  // whatever a reader asks
     const std::vector<Line> lines = lines_of(all);
     const auto at = std::find_if(lines.begin(), lines.end(),
                                  [&](const Line& line) { return start <= line.end; });
@@ -151,7 +154,8 @@ void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType,
 void text_get_character_extents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
                                 gint* height, AtkCoordType coords) {
     AtkTextRectangle rectangle;
-    text_get_range_extents(text, offset, offset + 1, coords, &rectangle);
+    text_get_range_extents(text, offset, offset < G_MAXINT ? offset + 1 : offset, coords,
+                           &rectangle);
     *x = rectangle.x;
     *y = rectangle.y;
     *width = rectangle.width;
@@ -164,16 +168,16 @@ gint text_get_n_selections(AtkText*) {
 
 void label_text_init(gpointer iface, gpointer) {
     auto* text = static_cast<AtkTextIface*>(iface);
-    text->get_text = text_get_text;
-    text->get_character_count = text_get_character_count;
-    text->get_caret_offset = text_get_caret_offset;
-    text->get_character_at_offset = text_get_character_at_offset;
-    text->get_text_at_offset = text_get_text_at_offset;
-    text->get_text_before_offset = text_get_text_before_offset;
-    text->get_text_after_offset = text_get_text_after_offset;
-    text->get_range_extents = text_get_range_extents;
-    text->get_character_extents = text_get_character_extents;
-    text->get_n_selections = text_get_n_selections;
+    text->get_text = ui::guarded<text_get_text>;
+    text->get_character_count = ui::guarded<text_get_character_count>;
+    text->get_caret_offset = ui::guarded<text_get_caret_offset>;
+    text->get_character_at_offset = ui::guarded<text_get_character_at_offset>;
+    text->get_text_at_offset = ui::guarded<text_get_text_at_offset>;
+    text->get_text_before_offset = ui::guarded<text_get_text_before_offset>;
+    text->get_text_after_offset = ui::guarded<text_get_text_after_offset>;
+    text->get_range_extents = ui::guarded<text_get_range_extents>;
+    text->get_character_extents = ui::guarded<text_get_character_extents>;
+    text->get_n_selections = ui::guarded<text_get_n_selections>;
 }
 
 }  // namespace
