@@ -52,5 +52,5 @@ report() {
             }'
     done
 }
-report "start-up to the mapped window" 2 ms 1.00
-report "peak resident memory" 3 KiB 1.10
+report "start-up to the mapped window" 2 ms 1.02
+report "peak resident memory" 3 KiB 1.08

@@ -230,7 +230,7 @@ menu = context_menu()
 if [describe(entry) for entry in children(menu)] != [
         "menu item 'Cut'", "menu item 'Copy'", "menu item 'About..'"]:
     fail("the context menu reads %s" % [describe(entry) for entry in children(menu)])
-keys("Down")
+# Opened by keyboard, the menu has its first entry active.
 wait_for(lambda: any(e[0].startswith("object:state-changed:focused") and e[1] == "menu item 'Cut'"
                      for e in events), "focus on Cut")
 keys("Return")
@@ -244,10 +244,10 @@ print("the context menu reads Cut, Copy and About.., its entries take the focus,
 
 keys("shift+F10")
 children(context_menu())[2].queryAction().doAction(0)
-wait_for(lambda: app.childCount == 2 and children(app)[1].getRoleName() == "frame",
+wait_for(lambda: app.childCount == 2 and children(app)[1].getRoleName() == "dialog",
          "an About window")
 about = children(app)[1]
-if describe(about) != "frame 'About Brisvane %s..'" % VERSION:
+if describe(about) != "dialog 'About Brisvane %s..'" % VERSION:
     fail("the About window reads %s" % describe(about))
 about_children = [describe(child) for child in children(about)]
 about_text = "Brisvane %s\nBrisvane %s\nThe Brisvane developers\nhttps://brisvane.example.org/" % (
@@ -256,7 +256,7 @@ if about_children != ["label %r" % about_text, "push button 'Close Window'"]:
     fail("the About window holds %s" % about_children)
 children(about)[1].queryAction().doAction(0)
 wait_for(lambda: app.childCount == 1, "the About window gone from the tree")
-print("an About window is a frame with its label and Close Window, and leaves when closed")
+print("an About window is a dialog with its label and Close Window, and leaves when closed")
 
 exit_button.queryAction().doAction(0)
 print("Exit pressed through its action")

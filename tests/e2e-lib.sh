@@ -252,5 +252,29 @@ start_window_manager() {
 # focused_window: the X window that has the keyboard focus, as a decimal id.
 focused_window() { xdotool getwindowfocus; }
 
+# in_own_session_bus ARGUMENT...: runs the calling script again, with ARGUMENT..., inside a
+# session bus of its own, unless it already runs in one.
+in_own_session_bus() {
+    if [ -z "${BRISVANE_SESSION_BUS:-}" ]; then
+        BRISVANE_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"
+    fi
+}
+
+# accessibility_bus_running: whether org.a11y.Bus has an owner on the session bus.
+accessibility_bus_running() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames |
+        grep -q '"org.a11y.Bus"'
+}
+
+# launch_accessibility_bus ON: starts the accessibility bus, which says on (1) or off (0); sets
+# $launcher.
+launch_accessibility_bus() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y="$1" >"$WORK/launcher.log" 2>&1 &
+    launcher=$!
+    poll "$WAIT" accessibility_bus_running ||
+        fail "the accessibility bus did not start: $(cat "$WORK/launcher.log")"
+}
+stop_accessibility_bus() { kill "$launcher" 2>/dev/null || true; wait "$launcher" 2>/dev/null || true; }
+
 # keys KEY...: presses each key in turn, as a person would, on whatever has the focus.
 keys() { xdotool key --delay 80 "$@"; }

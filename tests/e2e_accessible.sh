@@ -10,10 +10,7 @@
 # NO_GETRANDOM is a library that, preloaded, takes getrandom(2) away)
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
-if [ -z "${BRISVANE_SESSION_BUS:-}" ]; then
-    # Once more, inside a session bus of its own.
-    BRISVANE_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"
-fi
+in_own_session_bus "$@"
 begin_e2e "BRISVANE NO_GETRANDOM" "$@"
 BRISVANE=$(realpath "$BRISVANE")
 NO_GETRANDOM=$(realpath "$2")
@@ -27,22 +24,6 @@ maps_readable() {
 }
 # accessibility_libraries: the libraries of ATK, AT-SPI and GLib in the running program.
 accessibility_libraries() { grep -oE 'lib(atk|atspi|atk-bridge|glib|gobject|gio)[^/ ]*\.so[^ ]*' "/proc/$pid/maps" | sort -u; }
-
-# accessibility_bus_running: whether org.a11y.Bus has an owner on the session bus.
-accessibility_bus_running() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames |
-        grep -q '"org.a11y.Bus"'
-}
-
-# launch_accessibility_bus ON: starts the accessibility bus, which says on (1) or off (0); sets
-# $launcher.
-launch_accessibility_bus() {
-    /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y="$1" >"$WORK/launcher.log" 2>&1 &
-    launcher=$!
-    poll "$WAIT" accessibility_bus_running ||
-        fail "the accessibility bus did not start: $(cat "$WORK/launcher.log")"
-}
-stop_accessibility_bus() { kill "$launcher" 2>/dev/null || true; wait "$launcher" 2>/dev/null || true; }
 
 start_window_manager
 

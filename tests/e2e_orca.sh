@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# The real program with the Orca screen reader listening, as a blind user would use it: Tab to the
-# slider, move it, press New Password, Tab to the new row and type in it, open the context menu,
-# open and close an About window, and leave through Exit. Orca's speech goes nowhere; what it
-# would say is read from its debug log, one spoken line at a time.
+# The real program with the Orca screen reader listening, as a blind user would use it, by
+# keyboard alone on a desktop whose window manager gives new windows the focus: the window's
+# title as it opens; Tab to the slider and move it; New Password, which names the row it made,
+# then Tab to the row; Ctrl+A
+# and copies there; typing (an é, with the program in the C locale); the context menu by Shift+F10
+# and by the Menu key; an About window read as it opens and in flat review; and Exit. Orca's
+# speech goes nowhere; what it would say is read from its debug log, one utterance at a time.
+# Where Orca is not installed, or another Orca of this user runs (Orca then refuses to start),
+# the test is skipped (status 77) with the reason.
 # Usage: e2e_orca.sh BRISVANE (on a display; needs Debian's orca; it starts its own session bus)
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
-if [ -z "${BRISVANE_SESSION_BUS:-}" ]; then
-    BRISVANE_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"
-fi
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+command -v orca >/dev/null || skip "orca is not installed (Debian: apt-get install orca)"
+in_own_session_bus "$@"
 begin_e2e "BRISVANE" "$@"
-command -v orca >/dev/null || fail "orca is not installed (Debian: apt-get install orca)"
+# Orca itself looks for another of its user's processes named orca, and ends if it finds one.
+if pgrep -u "$(id -u)" -x orca >/dev/null; then
+    skip "another Orca of this user runs (pid $(pgrep -u "$(id -u)" -x orca | tr '\n' ' '))"
+fi
 
 start_window_manager
-/usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >"$WORK/launcher.log" 2>&1 &
-launcher=$!
-poll "$WAIT" eval 'dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-    org.freedesktop.DBus.ListNames | grep -q "\"org.a11y.Bus\""' ||
-    fail "the accessibility bus did not start: $(cat "$WORK/launcher.log")"
+launch_accessibility_bus 1
 export XDG_RUNTIME_DIR=$WORK/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # Orca writes its debug log through a buffer, and line by line only to a terminal: run under
@@ -27,57 +34,108 @@ script -qfec "orca --user-prefs $(printf %q "$WORK/orca") --debug-file /dev/tty"
     >"$WORK/orca.log" 2>&1 &
 orca=$!
 stop_orca() {
-    kill "$orca" "$launcher" 2>/dev/null || true
-    wait "$orca" "$launcher" 2>/dev/null || true
+    kill "$orca" 2>/dev/null || true
+    wait "$orca" 2>/dev/null || true
+    stop_accessibility_bus
     end_e2e
 }
 trap stop_orca EXIT
 
-# spoken: what Orca has said so far, one utterance a line.
-spoken() { tr -d '\r' <"$WORK/orca.log" | sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p"; }
+# spoken: what Orca has said so far, one utterance a line; the lines of an utterance of several
+# (a label's text) are joined with a space.
+spoken() {
+    tr -d '\r' <"$WORK/orca.log" | awk '
+        {
+            line = $0
+            if (sub(/^[0-9:.]+ - SPEECH OUTPUT: \x27/, "", line)) { said = line; open = 1 }
+            else if (open) { sub(/^ +/, "", line); said = said " " line }
+        }
+        open && sub(/\x27 *\[?\{.*$/, "", said) { sub(/ +$/, "", said); print said; open = 0 }'
+}
 heard=0
 # says PATTERN: waits until Orca says something matching the extended regular expression
 # PATTERN, after what it said before; fails with what it did say.
 says() {
     said_it() { spoken | tail -n +$((heard + 1)) | grep -qE "^($1)$"; }
     poll "$WAIT" said_it "$1" || fail "Orca did not say /$1/; it said: $(spoken | tail -n +$((heard + 1)))"
-    heard=$(spoken | grep -nE "^($1)$" | tail -n 1 | cut -d: -f1)
+    heard=$((heard + $(spoken | tail -n +$((heard + 1)) | grep -nE "^($1)$" | head -n 1 | cut -d: -f1)))
 }
-# press KEY PATTERN: presses KEY and waits for Orca to say PATTERN.
-press() { keys "$1"; says "$2"; }
+# press KEY PATTERN...: presses KEY and waits for Orca to say each PATTERN in turn.
+press() {
+    keys "$1"
+    shift
+    local pattern
+    for pattern in "$@"; do says "$pattern"; done
+}
+# said_since LINE PATTERN: whether Orca said something matching PATTERN after utterance LINE.
+said_since() { spoken | tail -n +$(($1 + 1)) | grep -qE "^($2)$"; }
 
 # Orca first tries to start a speech server, which takes it some seconds.
-poll 30 eval 'spoken | grep -q "^Screen reader on\.$"' ||
+poll 30 eval 'spoken | grep -q "^Screen reader on\.$" || grep -q "Another screen reader" "$WORK/orca.log"' ||
     fail "Orca did not start: $(tail -n 20 "$WORK/orca.log")"
-start_brisvane
-xdotool windowactivate --sync "$wid"
-press Tab "Length horizontal slider 6\."
+! grep -q "Another screen reader" "$WORK/orca.log" || skip "another Orca of this user started meanwhile"
+heard=$(spoken | wc -l)
+
+# The C locale, in which Xlib gives typed characters in Latin-1, not UTF-8.
+LC_ALL=C LANG=C start_brisvane
+says "Brisvane $VERSION frame\."
+echo "Orca names the window as it opens and takes the focus"
+press Tab "tab" "Length horizontal slider 6\."
+at_slider=$heard
 press Right "7"
-press Tab "New Password push button\."
-keys space
+! said_since "$at_slider" "6\.?" || fail "Orca said the slider's value twice: $(spoken | tail -n +$at_slider)"
+press Tab "tab" "New Password push button\."
+# The new row does not take the focus; a notification tells its name, never its text.
+press space "space" "notification Password 1\."
 poll "$WAIT" eval '[ "$(widget_count)" -ge 5 ]' || fail "New Password made no row"
-press Tab "Password 1 entry .{7} selected\."
+press Tab "tab" "Password 1 entry .{7} selected\."
 password=$(spoken | sed -n 's/^Password 1 entry \(.*\) selected\.$/\1/p' | tail -n 1)
 is_password "$password" 7 || fail "Orca read the row as $password"
-echo "Orca reads the slider, the button and the new row with its password of 7"
+echo "Orca reads the slider once, the button, that a row was made, and the row with its password"
+
 press End "Text unselected\."
-press x "x "
-press BackSpace "x"
-echo "Orca echoes typing in the row"
-keys shift+F10
+# Orca says either, as the selection event comes before or after it has handled the key.
+press ctrl+a "left control" "a" "entire document selected|.{7}"
+press ctrl+c "left control" "c"
+poll "$WAIT" has_selection clipboard "$password" || fail "Ctrl+A, Ctrl+C copied $(selection clipboard)"
+for _ in 1 2; do
+    press ctrl+c "left control" "c" "Copied selection to clipboard\."
+done
+echo "Ctrl+A selects the row, and Orca confirms each copy after the first"
+
+press End "Text unselected\."
+press eacute "é|e acute"
+press BackSpace "backspace" "é|e acute"
+press Return "return"
+press Escape "escape"
+echo "Orca echoes typing in the C locale, and keys that type nothing by name"
+
+press shift+F10 "left shift" "F10" "menu" "Cut\."
+press Up "About\.\."
 press Down "Cut\."
-press Down "Copy\."
-press Escape "Password 1 entry .*"
-echo "Orca reads the context menu entry by entry"
-keys shift+F10
-press Down "Cut\."
-press Down "Copy\."
-press Down "About\.\."
-press Return "About Brisvane $VERSION\.\.( frame\.)?"
-press Tab "Close Window push button\."
-press space "Password 1 entry .*"
-echo "Orca reads an About window opened from the menu, and the row again once it is closed"
-press Tab "Exit push button\."
+press Escape "escape" "Brisvane $VERSION" "Password 1 entry .*"
+echo "Shift+F10 opens the menu with its first entry active, and Up and Down wrap"
+
+press Menu "menu" "Cut\."
+press Up "About\.\."
+about="Brisvane $VERSION Brisvane $VERSION [^ ].* [^ ]+"
+press Return "return" "About Brisvane $VERSION\.\. dialog $about" "Close Window push button\."
+echo "The Menu key opens the menu; an About window is read whole as it opens"
+# Flat review: the current line is the button; above it, the label's lines, last to first.
+press KP_Up "Close Window"
+press KP_Home "[^ ]+"
+press KP_Home "[^ ].*[^ ]"
+press KP_Home "Brisvane $VERSION"
+press KP_Home "Brisvane $VERSION"
+echo "Orca reads an About window line by line in flat review"
+press space "space" "Brisvane $VERSION frame\." "Password 1 entry .*"
+# The instructions, above the slider: up from the slider, their last line, then the one before.
+press shift+Tab "left shift" "New Password push button\."
+press shift+Tab "Length horizontal slider 7\."
+press KP_Home "4\. Press CTRL-C or use right mouse-click"
+press KP_Home "3\. Higlight password with cursor"
+echo "Orca reads the instructions line by line in flat review"
+press shift+Tab "Exit push button\."
 keys space
 ends_cleanly
 echo "all passed"

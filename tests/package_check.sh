@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the sources as the README's packaging commands do, installs the build into a scratch
 # root and builds its Debian package, then checks that both carry the program, its accessibility
-# module, menu entry, icons, AppStream description, copyright, changelog and manual page, that
+# module, menu entry, icons, AppStream description, copyright, changelogs and manual page, that
 # those validate, that the program looks for its module where the package puts it, that both are
 # hardened, and that the program unpacked from the package starts and ends with Exit. Needs a
 # display. Usage: package_check.sh SOURCE_DIR
@@ -14,7 +14,7 @@ build=$WORK/build
 
 echo "build as the README's packaging commands do"
 cmake -S "$1" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISVANE_TESTS=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr -DBRISVANE_BUILD_TREE_MODULE=OFF >/dev/null
+    -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$build" >/dev/null
 
 app=org.example.brisvane
@@ -38,7 +38,12 @@ done
 # The program loads its module from one fixed path, which must be where the package puts it.
 grep -qaF "/$module" "$WORK/root/usr/bin/brisvane" ||
     fail "the program looks for its module elsewhere than /$module"
+# The program in the build folder names that folder, where its module is; the installed one
+# holds no trace of it, nor a RUNPATH.
+readelf -d "$build/ui/brisvane" | grep -qF "Library runpath: [$build/ui/]" ||
+    fail "the program in the build folder does not name it: $(readelf -d "$build/ui/brisvane")"
 grep -qaF "$build" "$WORK/root/usr/bin/brisvane" && fail "the program names its build folder"
+readelf -d "$WORK/root/usr/bin/brisvane" | grep -qE 'RPATH|RUNPATH' && fail "the program has a RUNPATH"
 # png_size FILE: the width and height in a PNG file's header, as WIDTHxHEIGHT.
 png_size() {
     od -An -tu1 -j16 -N8 "$1" |
@@ -60,8 +65,10 @@ grep -q "<id>$app</id>" "$WORK/root/${files[2]}" || fail "the AppStream id diffe
 
 echo "Debian package"
 cpack --config "$build/CPackConfig.cmake" -B "$WORK/package" >/dev/null
-deb=$(ls "$WORK"/package/brisvane_"$VERSION"_*.deb) || fail "no package named brisvane built"
+deb=$(ls "$WORK"/package/brisvane_"$VERSION"-1_*.deb) || fail "no package named brisvane built"
 contents=$(dpkg-deb --contents "$deb")
+# The Debian changelog is the package's, not the upstream install's.
+files+=(usr/share/doc/brisvane/changelog.Debian.gz)
 for file in "${files[@]}"; do
     grep -q " \./$file\$" <<<"$contents" || fail "not in the package: $file"
 done

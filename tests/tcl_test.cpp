@@ -200,23 +200,34 @@ TEST_F(TclLayer, MovedHandlesFollowTheirCommandsWhenTheInterpreterGoesFirst) {
     EXPECT_EQ(witness.destroyed, 20);
 }
 
-// A password inserted into a widget reaches it as one word, and the word's text is wiped once
-// the widget has its own copy. Tcl's threaded allocator keeps a freed block for reuse and writes
-// its bookkeeping before the block, not in it, so the text's bytes can be read right after.
-TEST_F(TclLayer, InsertingASecretIntoAWidgetWipesTheWord) {
+// A password inserted into a widget reaches it as one word. The word's text is wiped once the
+// widget is done with it, unless the widget kept the word as its own copy: then it is left whole
+// for the widget (checked while the word is still alive, so nothing freed is read).
+TEST_F(TclLayer, InsertingASecretIntoAWidgetGivesItOneWord) {
     std::string copied;
-    const char* bytes = nullptr;
+    Tcl_Obj* kept = nullptr;
     const tcl::Command entry(interp, "::.fake", [&](std::span<const tcl::Obj> arguments) {
         ASSERT_EQ(arguments.size(), 3u);
         EXPECT_EQ(arguments[0].str(), "insert");
         copied = arguments[2].str();
-        bytes = arguments[2].get()->bytes;
+        kept = arguments[2].get();
+        Tcl_IncrRefCount(kept);
     });
     const ui::Widget fake(ui::Widget::root(interp), "fake");
     fake.insert_secret(0, "[s3cr]{t}$");
     EXPECT_EQ(copied, "[s3cr]{t}$");
-    ASSERT_NE(bytes, nullptr);
-    EXPECT_EQ(std::string(bytes, 10), std::string(10, '\0')) << "the word was not wiped";
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::string(Tcl_GetString(kept)), "[s3cr]{t}$") << "a copy the widget kept was wiped";
+    Tcl_DecrRefCount(kept);
+}
+
+// A word that holds a secret zeroes its text while it is the value's only holder.
+TEST_F(TclLayer, SecretWordWipesItsOnlyCopy) {
+    tcl::SecretWord word("[s3cr]{t}$");
+    Tcl_Obj* const value = word.obj().get();
+    ASSERT_EQ(std::string(Tcl_GetString(value)), "[s3cr]{t}$");
+    word.wipe();
+    EXPECT_EQ(std::string(value->bytes, 10), std::string(10, '\0')) << "the word was not wiped";
 }
 
 }  // namespace

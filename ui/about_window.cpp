@@ -37,6 +37,8 @@ void open_new_window(const Widget& parent, std::string_view name) {
     close_button.create("button", {"-text", "Close Window", "-borderwidth", px(5), "-command",
                                    tcl::Obj::list({"destroy", new_window.path()})});
     close_button.pack({"-side", "bottom", "-pady", px(20), "-padx", px(5)});
+    // The button has the focus once the window shows, so that Return or Space closes it.
+    interp.call({"focus", close_button.path()});
 }
 
 }  // namespace ui

@@ -9,14 +9,13 @@
 
 namespace ui {
 
-// Whether the desktop asks for accessibility, in this order: NO_AT_BRIDGE=1 says no; no session
-// bus says no; otherwise the session bus's org.a11y.Status says, IsEnabled or
-// ScreenReaderEnabled, asked so that the bus does not start the accessibility bus for it.
-bool accessibility_requested();
-
-// Loads the accessibility module from the one place made for it at build time (the build
-// folder for the program in the build folder, the library folder for the installed program;
-// none for a copy elsewhere) and starts it. Returns what went wrong, or nothing.
+// Joins the accessibility bus when the desktop asks for it: NO_AT_BRIDGE=1 says no; otherwise
+// the session bus's org.a11y.Status says, and the bus found as session_bus.hpp tells, within
+// its two seconds, is handed to the accessibility module. The module is loaded from the one
+// place made for it at build time (the build folder, named in its RUNPATH, for the program in
+// the build folder; the library folder for the installed program; none for a copy elsewhere).
+// Returns what went wrong, for one line on stderr, or nothing: also when the desktop does not
+// ask.
 std::string start_accessibility(tcl::Interp& interp);
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/c_callback.hpp"
 #include "ui/commands.hpp"
 
 namespace ui {
@@ -40,7 +41,8 @@ int report(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
 
 void report_background_errors(tcl::Interp& interp) {
     const std::string name = handler_name();
-    if (Tcl_CreateObjCommand(interp.get(), name.c_str(), report, nullptr, nullptr) == nullptr) {
+    if (Tcl_CreateObjCommand(interp.get(), name.c_str(), guarded<report>, nullptr, nullptr) ==
+        nullptr) {
         throw tcl::Error("cannot create the background-error handler");
     }
     interp.call({"interp", "bgerror", "", name});

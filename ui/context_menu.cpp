@@ -46,9 +46,16 @@ void ContextMenu::bind(const Widget& toplevel) {
         show_menu(m_interp, event[0], m_interp.to_int(event[1]), m_interp.to_int(event[2]),
                   m_about);
     });
+    // Makes the menu's first entry active, if it is still open.
+    const tcl::Obj first_entry =
+        m_commands.add("menu_first_entry", [this](std::span<const tcl::Obj>) {
+            if (m_interp.to_int(m_interp.call({"winfo", "viewable", the_menu})) != 0) {
+                m_interp.call({"::tk::MenuFirstEntry", the_menu});
+            }
+        });
     // The break keeps Tk's own F10 binding for menu bars out.
     const tcl::Obj show_here =
-        m_commands.add("show_menu_here", [this](std::span<const tcl::Obj> event) {
+        m_commands.add("show_menu_here", [this, first_entry](std::span<const tcl::Obj> event) {
             if (event.size() != 1) {
                 throw std::invalid_argument("show_menu_here takes the widget");
             }
@@ -57,6 +64,10 @@ void ContextMenu::bind(const Widget& toplevel) {
             };
             show_menu(m_interp, event[0], place("rootx"), place("rooty") + place("height"),
                       m_about);
+            // Opened by keyboard, its first entry is active, as in other desktop programs. Once
+            // Tk has handled the pointer's crossing into the menu that its grab queued, which
+            // makes the entry under the pointer (none) the active one.
+            m_interp.call({"after", "idle", tcl::Obj::list({first_entry})});
             throw tcl::Break();
         });
     m_commands.bind(toplevel.path(), "<Button-3>", tcl::Obj::list({show, "%W", "%X", "%Y"}));

@@ -11,6 +11,7 @@
 #include "generator/byte_source.hpp"
 #include "ui/about_window.hpp"
 #include "ui/desktop_scale.hpp"
+#include "ui/resource_fallback.hpp"
 #include "ui/version.hpp"
 
 namespace ui {
@@ -112,10 +113,19 @@ void Exam::add_row(const generator::Secret& password) {
 }
 
 void Exam::tell_no_password(const std::string& reason) {
-    interp().call({"tk_messageBox", "-parent", parent.path(), "-icon", "error", "-title",
-                   PROGRAM_TITLE, "-message",
-                   "No password was made: there is no secure source of random numbers.", "-detail",
-                   reason});
+    const tcl::Obj words[] = {"tk_messageBox",
+                              "-parent",
+                              parent.path(),
+                              "-icon",
+                              "error",
+                              "-title",
+                              PROGRAM_TITLE,
+                              "-message",
+                              "No password was made: there is no secure source of random numbers.",
+                              "-detail",
+                              reason};
+    // Tk builds the message box in Tcl, reading resources for each of its windows.
+    call_despite_resources(interp(), words, "");
 }
 
 // Registers `run` as a command that takes no arguments; returns the script that runs it.

@@ -1,4 +1,4 @@
-// Tab order through the main window, the rows included, and Return on buttons.
+// Tab order through the main window, the rows included, Return on buttons, and Ctrl+A in rows.
 
 #include "ui/keyboard.hpp"
 
@@ -25,6 +25,12 @@ Keyboard::Keyboard(const Widget& toplevel, std::vector<Widget> above, RowList& r
     m_commands.bind(toplevel.path(), "<<PrevWindow>>", tcl::Obj::list({move, "%W", -1}));
     for (const char* key : {"<Return>", "<KP_Enter>"}) {
         m_commands.bind("Button", key, tcl::Obj::list({"tk::ButtonInvoke", "%W"}));
+    }
+    // Ctrl+A selects a row's whole text, as in every other desktop program; Tk's own keys for X11
+    // move to the start of the line with it, as Emacs does (Home still does).
+    for (const char* key : {"<Control-Key-a>", "<Control-Lock-Key-A>"}) {
+        m_interp.call({"event", "delete", "<<LineStart>>", key});
+        m_interp.call({"event", "add", "<<SelectAll>>", key});
     }
 }
 

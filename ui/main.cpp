@@ -22,10 +22,8 @@ int main() {
         tcl::Interp interp = ui::start_toolkit();
         {
             ui::Exam exam(ui::Widget::root(interp));
-            if (ui::accessibility_requested()) {
-                if (const std::string why = ui::start_accessibility(interp); !why.empty()) {
-                    std::fprintf(stderr, "brisvane: %s\n", why.c_str());
-                }
+            if (const std::string why = ui::start_accessibility(interp); !why.empty()) {
+                std::fprintf(stderr, "brisvane: %s\n", why.c_str());
             }
             ui::run_event_loop([&exam] { return exam.exit_requested(); });
         }

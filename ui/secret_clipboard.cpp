@@ -2,6 +2,9 @@
 
 #include "ui/secret_clipboard.hpp"
 
+#include <X11/Xlib.h>
+#include <tk.h>
+
 #include <stdexcept>
 
 namespace ui {
@@ -51,10 +54,24 @@ void SecretClipboard::note_selection(const tcl::Obj& row) {
     m_row_has_selection = m_interp.to_int(m_interp.call({row, "selection", "present"})) != 0;
 }
 
+// Tk tells the X server it owns the clipboard only when it did not own it already; told again at
+// each cut or copy, the server tells those who watch the clipboard (a screen reader that
+// confirms copies, a clipboard manager) of each, not only of the first.
+void SecretClipboard::announce_clipboard() const {
+    const Tk_Window main_window = Tk_MainWindow(m_interp.get());
+    Display* const display = Tk_Display(main_window);
+    const Atom clipboard = Tk_InternAtom(main_window, "CLIPBOARD");
+    const Window owner = XGetSelectionOwner(display, clipboard);
+    if (owner != None && Tk_IdToWindow(display, owner) != nullptr) {
+        XSetSelectionOwner(display, clipboard, owner, CurrentTime);
+    }
+}
+
 void SecretClipboard::mark_clipboard(const tcl::Obj& row) {
     if (m_row_has_selection) {
         m_interp.call(
             {"clipboard", "append", "-displayof", row, "-type", HINT_TYPE, "--", HINT_VALUE});
+        announce_clipboard();
     }
     m_row_has_selection = false;
 }

@@ -27,6 +27,7 @@ public:
 private:
     void note_selection(const tcl::Obj& row);
     void mark_clipboard(const tcl::Obj& row);
+    void announce_clipboard() const;
 
     tcl::Interp& m_interp;
     bool m_row_has_selection = false;

@@ -1,20 +1,24 @@
-// Asking the session bus whether the desktop wants accessibility, in D-Bus's own wire format:
-// the EXTERNAL authentication, three method calls, and a reader that checks every length in the
-// replies against what was received.
+// Asking the session bus whether the desktop wants accessibility and where its accessibility
+// bus is, and checking that that bus answers, in D-Bus's own wire format: a connection that
+// never blocks past its deadline, the EXTERNAL authentication, a few method calls, and a reader
+// that checks every length in the replies against what was received.
 
 #include "ui/session_bus.hpp"
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <vector>
 
 namespace ui::session_bus {
 namespace {
@@ -195,8 +199,9 @@ public:
     std::size_t at() const { return m_at; }
     bool align(std::size_t to) {
         const std::size_t aligned = (m_at + to - 1) / to * to;
-        return take(aligned - m_at).has_value();
+        return skip(aligned - m_at);
     }
+    bool skip(std::size_t count) { return take(count).has_value(); }
     std::uint8_t byte() {
         const auto got = take(1);
         return got ? static_cast<std::uint8_t>((*got)[0]) : 0;
@@ -244,6 +249,125 @@ private:
     bool m_ok = true;
 };
 
+// ---- Values of any type, passed over by their signature ----
+
+constexpr int DEPTH_LIMIT = 64;  // D-Bus's own: arrays and structs each at most 32 deep
+
+// The alignment of a value whose type starts with `code`, which for the fixed types is also
+// their size; 0 when `code` starts no type.
+std::size_t alignment(char code) {
+    switch (code) {
+        case 'y':
+        case 'g':
+        case 'v':
+            return 1;
+        case 'n':
+        case 'q':
+            return 2;
+        case 'b':
+        case 'i':
+        case 'u':
+        case 'h':
+        case 's':
+        case 'o':
+        case 'a':
+            return 4;
+        case 'x':
+        case 't':
+        case 'd':
+        case '(':
+        case '{':
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+std::size_t complete_type(std::string_view signature, int depth = 0);
+
+// The length of the members of a struct or dict entry that starts `signature` and ends with
+// `close`, the brackets included; 0 when there are none or they do not close.
+std::size_t members(std::string_view signature, char close, int depth) {
+    std::size_t at = 1;
+    while (at < signature.size() && signature[at] != close) {
+        const std::size_t member = complete_type(signature.substr(at), depth + 1);
+        if (member == 0) {
+            return 0;
+        }
+        at += member;
+    }
+    return at > 1 && at < signature.size() ? at + 1 : 0;
+}
+
+// The length of the single complete type that starts `signature`; 0 when none does. A dict
+// entry is a type only as an array's element.
+std::size_t complete_type(std::string_view signature, int depth) {
+    if (signature.empty() || depth > DEPTH_LIMIT) {
+        return 0;
+    }
+    switch (signature[0]) {
+        case 'a': {
+            const std::string_view element = signature.substr(1);
+            const std::size_t length = element.starts_with('{') ? members(element, '}', depth + 1)
+                                                                : complete_type(element, depth + 1);
+            return length == 0 ? 0 : 1 + length;
+        }
+        case '(':
+            return members(signature, ')', depth);
+        case '{':
+            return 0;
+        default:
+            return alignment(signature[0]) == 0 ? 0 : 1;
+    }
+}
+
+// Reads past one value of `type`, a single complete type; false when the bytes hold none. An
+// array is passed over by its length, which D-Bus gives in bytes.
+bool skip_value(Reader& in, std::string_view type, int depth) {
+    if (depth > DEPTH_LIMIT) {
+        return false;
+    }
+    switch (type[0]) {
+        case 's':
+        case 'o':
+            in.string();
+            break;
+        case 'g':
+            in.signature();
+            break;
+        case 'v': {
+            const std::string_view inner = in.signature();
+            return in.ok() && !inner.empty() && complete_type(inner) == inner.size() &&
+                   skip_value(in, inner, depth + 1);
+        }
+        case 'a': {
+            constexpr std::uint32_t ARRAY_LIMIT = 64 * 1024 * 1024;  // D-Bus's own
+            const std::uint32_t length = in.u32();
+            // The padding before the first element is there even when the array is empty.
+            return length <= ARRAY_LIMIT && in.align(alignment(type[1])) && in.skip(length);
+        }
+        case '(':
+        case '{': {
+            in.align(8);
+            std::string_view rest = type.substr(1, type.size() - 2);
+            while (in.ok() && !rest.empty()) {
+                const std::size_t member = complete_type(rest);
+                if (!skip_value(in, rest.substr(0, member), depth + 1)) {
+                    return false;
+                }
+                rest.remove_prefix(member);
+            }
+            break;
+        }
+        default:
+            in.align(alignment(type[0]));
+            in.skip(alignment(type[0]));
+    }
+    return in.ok();
+}
+
+// ---- Messages read ----
+
 // What this client needs of a received message.
 struct Message {
     std::uint8_t type = 0;
@@ -254,23 +378,19 @@ struct Message {
     bool big_endian = false;
 };
 
-// A header field's value: only the types D-Bus uses in headers are understood.
+// A header field's value, a variant: the two fields this client reads, and any other of any
+// type passed over, as a bus may send fields that a later version of D-Bus defines.
 bool read_field(Reader& in, std::uint8_t code, Message& message) {
     const std::string_view type = in.signature();
-    if (type == "u") {
-        const std::uint32_t value = in.u32();
-        if (code == FIELD_REPLY_SERIAL) {
-            message.reply_serial = value;
-        }
-    } else if (type == "s" || type == "o") {
-        in.string();
-    } else if (type == "g") {
-        const std::string_view value = in.signature();
-        if (code == FIELD_SIGNATURE) {
-            message.signature = value;
-        }
-    } else {
+    if (!in.ok() || type.empty() || complete_type(type) != type.size()) {
         return false;
+    }
+    if (code == FIELD_REPLY_SERIAL && type == "u") {
+        message.reply_serial = in.u32();
+    } else if (code == FIELD_SIGNATURE && type == "g") {
+        message.signature = in.signature();
+    } else {
+        return skip_value(in, type, 0);
     }
     return in.ok();
 }
@@ -304,24 +424,60 @@ std::optional<Message> parse(std::string bytes) {
     return message;
 }
 
-// The boolean in a reply whose body is one variant; false when it holds anything else.
-bool variant_boolean(const Message& reply) {
+// The boolean in a reply whose body is one variant; nothing when it holds anything else.
+std::optional<bool> variant_boolean(const Message& reply) {
     if (reply.signature != "v") {
-        return false;
+        return std::nullopt;
     }
     Reader in(reply.bytes, reply.big_endian, reply.body);
     if (in.signature() != "b") {
-        return false;
+        return std::nullopt;
     }
     const std::uint32_t value = in.u32();
-    return in.ok() && value == 1;
+    if (!in.ok() || value > 1) {
+        return std::nullopt;
+    }
+    return value == 1;
+}
+
+// The string in a reply whose body is one string; nothing when it holds anything else.
+std::optional<std::string> body_string(const Message& reply) {
+    if (reply.signature != "s") {
+        return std::nullopt;
+    }
+    Reader in(reply.bytes, reply.big_endian, reply.body);
+    const std::string_view value = in.string();
+    if (!in.ok()) {
+        return std::nullopt;
+    }
+    return std::string(value);
 }
 
 // ---- The connection ----
 
+// "2 s" or "300 ms".
+std::string duration_text(std::chrono::milliseconds time) {
+    return time.count() % 1000 == 0 ? std::to_string(time.count() / 1000) + " s"
+                                    : std::to_string(time.count()) + " ms";
+}
+
+// A conversation with one bus that waits for nothing past its deadline, and keeps the first
+// thing that went wrong as a sentence about the bus, for the user.
 class Connection {
 public:
-    Connection(int fd, Clock::time_point deadline) : m_fd(fd), m_deadline(deadline) {}
+    Connection(int fd, std::string_view name, Clock::time_point deadline,
+               std::chrono::milliseconds budget)
+        : m_fd(fd), m_name(name), m_deadline(deadline), m_budget(budget) {}
+
+    const std::string& failure() const { return m_failure; }
+    // What the bus is to answer next, for the failure's text when it does not.
+    void awaiting(std::string_view what) { m_awaiting = what; }
+    bool fail(std::string_view what) {
+        if (m_failure.empty()) {
+            m_failure = m_name + " " + std::string(what);
+        }
+        return false;
+    }
 
     bool send(std::string_view bytes) {
         while (!bytes.empty()) {
@@ -329,8 +485,14 @@ public:
             if (sent < 0 && errno == EINTR) {
                 continue;
             }
-            if (sent <= 0) {
-                return false;
+            if (sent < 0 && errno == EAGAIN) {
+                if (!wait(POLLOUT)) {
+                    return false;
+                }
+                continue;
+            }
+            if (sent < 0) {
+                return fail(std::string("closed the connection: ") + std::strerror(errno));
             }
             bytes.remove_prefix(static_cast<std::size_t>(sent));
         }
@@ -342,7 +504,11 @@ public:
         constexpr std::size_t LINE_LIMIT = 512;
         std::size_t end;
         while ((end = m_in.find("\r\n")) == std::string::npos) {
-            if (m_in.size() > LINE_LIMIT || !receive()) {
+            if (m_in.size() > LINE_LIMIT) {
+                fail("sent an authentication line longer than any D-Bus sends");
+                return std::nullopt;
+            }
+            if (!receive()) {
                 return std::nullopt;
             }
         }
@@ -357,6 +523,7 @@ public:
         }
         const char order = m_in[0];
         if (order != 'l' && order != 'B') {
+            fail("sent a message in no byte order D-Bus knows");
             return std::nullopt;
         }
         Reader fixed(m_in, order == 'B', 4);
@@ -364,12 +531,20 @@ public:
         fixed.u32();
         const std::uint64_t fields = fixed.u32();
         const std::uint64_t header = (16 + fields + 7) / 8 * 8;
-        if (header + body > MESSAGE_LIMIT || !fill(header + body)) {
+        if (header + body > MESSAGE_LIMIT) {
+            fail("sent a message larger than any answer here needs");
+            return std::nullopt;
+        }
+        if (!fill(header + body)) {
             return std::nullopt;
         }
         std::string bytes = m_in.substr(0, header + body);
         m_in.erase(0, header + body);
-        return parse(std::move(bytes));
+        std::optional<Message> parsed = parse(std::move(bytes));
+        if (!parsed) {
+            fail("sent a malformed message");
+        }
+        return parsed;
     }
 
 private:
@@ -381,34 +556,50 @@ private:
         }
         return true;
     }
+    // Waits until the socket is ready for `events`, at most until the deadline.
+    bool wait(short events) {
+        while (true) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now());
+            if (left.count() <= 0) {
+                return fail("did not answer " + m_awaiting + " within " + duration_text(m_budget));
+            }
+            pollfd ready = {m_fd, events, 0};
+            const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+            if (polled > 0) {
+                return true;
+            }
+            if (polled < 0 && errno != EINTR) {
+                return fail(std::string("cannot be waited for: ") + std::strerror(errno));
+            }
+        }
+    }
     bool receive() {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd ready = {m_fd, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
-        if (polled < 0 && errno == EINTR) {
-            return true;
-        }
-        if (polled <= 0) {
+        if (!wait(POLLIN)) {
             return false;
         }
         char buffer[4096];
         const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
-        if (got < 0 && errno == EINTR) {
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
             return true;
         }
-        if (got <= 0) {
-            return false;
+        if (got < 0) {
+            return fail(std::string("closed the connection: ") + std::strerror(errno));
+        }
+        if (got == 0) {
+            return fail("closed the connection");
         }
         m_in.append(buffer, static_cast<std::size_t>(got));
         return true;
     }
 
     int m_fd;
+    std::string m_name;
     Clock::time_point m_deadline;
+    std::chrono::milliseconds m_budget;
+    std::string m_awaiting = "at all";
     std::string m_in;
+    std::string m_failure;
 };
 
 std::string hex(std::string_view text) {
@@ -424,11 +615,117 @@ std::string hex(std::string_view text) {
 bool authenticate(Connection& bus, unsigned uid) {
     const std::string request =
         std::string(1, '\0') + "AUTH EXTERNAL " + hex(std::to_string(uid)) + "\r\n";
+    bus.awaiting("the authentication");
     if (!bus.send(request)) {
         return false;
     }
     const std::optional<std::string> answer = bus.line();
-    return answer && answer->starts_with("OK ") && bus.send("BEGIN\r\n");
+    if (!answer) {
+        return false;
+    }
+    if (!answer->starts_with("OK ")) {
+        return bus.fail("refused this user's authentication");
+    }
+    return bus.send("BEGIN\r\n");
+}
+
+constexpr std::uint32_t HELLO = 1;
+
+std::string hello_call() {
+    return method_call({HELLO,
+                        true,
+                        "org.freedesktop.DBus",
+                        "/org/freedesktop/DBus",
+                        "org.freedesktop.DBus",
+                        "Hello",
+                        {}});
+}
+
+// The next reply to one of the calls `serials` names; signals, such as NameAcquired, and
+// replies to other calls are passed over. Nothing when the bus fails first.
+std::optional<Message> reply(Connection& bus, std::span<const std::uint32_t> serials) {
+    while (true) {
+        std::optional<Message> message = bus.message();
+        if (!message) {
+            return std::nullopt;
+        }
+        const bool is_reply = message->type == METHOD_RETURN || message->type == ERROR;
+        if (is_reply && std::ranges::find(serials, message->reply_serial) != serials.end()) {
+            return message;
+        }
+    }
+}
+
+// Whether the bus says accessibility is on: the two questions may follow Hello without waiting
+// for its answer, as the bus reads them in order.
+std::optional<bool> status(Connection& bus) {
+    constexpr std::uint32_t IS_ENABLED = 2;
+    constexpr std::uint32_t SCREEN_READER_ENABLED = 3;
+    const std::string_view is_enabled[] = {"org.a11y.Status", "IsEnabled"};
+    const std::string_view screen_reader[] = {"org.a11y.Status", "ScreenReaderEnabled"};
+    const auto get = [](std::uint32_t serial, std::span<const std::string_view> arguments) {
+        return method_call({serial, false, "org.a11y.Bus", "/org/a11y/bus",
+                            "org.freedesktop.DBus.Properties", "Get", arguments});
+    };
+    bus.awaiting("Hello and org.a11y.Status");
+    if (!bus.send(hello_call() + get(IS_ENABLED, is_enabled) +
+                  get(SCREEN_READER_ENABLED, screen_reader))) {
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> unanswered = {HELLO, IS_ENABLED, SCREEN_READER_ENABLED};
+    bool strange = false;
+    while (std::ranges::any_of(unanswered, [](std::uint32_t serial) { return serial != HELLO; })) {
+        const std::optional<Message> message = reply(bus, unanswered);
+        if (!message) {
+            return std::nullopt;
+        }
+        if (message->reply_serial == HELLO && message->type == ERROR) {
+            bus.fail("refused Hello");
+            return std::nullopt;
+        }
+        if (message->reply_serial != HELLO && message->type == METHOD_RETURN) {
+            const std::optional<bool> value = variant_boolean(*message);
+            if (value == true) {
+                return true;
+            }
+            strange = strange || !value;
+        }
+        // An error to a question means that no org.a11y.Bus answers: the desktop has no
+        // accessibility bus.
+        std::erase(unanswered, message->reply_serial);
+    }
+    if (strange) {
+        bus.fail("answered org.a11y.Status with something other than a boolean");
+        return std::nullopt;
+    }
+    return false;
+}
+
+// org.a11y.Bus's GetAddress.
+std::optional<std::string> accessibility_address(Connection& bus) {
+    constexpr std::uint32_t GET_ADDRESS[] = {4};
+    bus.awaiting("GetAddress");
+    if (!bus.send(method_call({GET_ADDRESS[0],
+                               false,
+                               "org.a11y.Bus",
+                               "/org/a11y/bus",
+                               "org.a11y.Bus",
+                               "GetAddress",
+                               {}}))) {
+        return std::nullopt;
+    }
+    const std::optional<Message> message = reply(bus, GET_ADDRESS);
+    if (!message) {
+        return std::nullopt;
+    }
+    std::optional<std::string> address;
+    if (message->type == METHOD_RETURN) {
+        address = body_string(*message);
+    }
+    if (!address) {
+        bus.fail("gave no accessibility bus address");
+    }
+    return address;
 }
 
 class Socket {
@@ -447,18 +744,69 @@ private:
     int m_fd;
 };
 
-bool connect_to(const Socket& socket, const UnixSocket& to) {
+// Connects `socket`, which does not block, to `to`. A listener whose queue is full is tried
+// again until the deadline instead of being waited for, as a blocking connect would wait for
+// good. What went wrong, or "".
+std::string connect_by(const Socket& socket, const UnixSocket& to, Clock::time_point deadline,
+                       std::chrono::milliseconds budget) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::size_t start = to.abstract ? 1 : 0;  // an abstract name follows a nul
     std::memcpy(address.sun_path + start, to.name.data(), to.name.size());
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start +
                                                to.name.size() + (to.abstract ? 0 : 1));
-    int connected;
-    do {
-        connected = ::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), length);
-    } while (connected < 0 && errno == EINTR);
-    return connected == 0;
+    while (true) {
+        if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+            return {};
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN) {
+            return std::string("cannot be connected to: ") + std::strerror(errno);
+        }
+        constexpr auto RETRY = std::chrono::milliseconds(10);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return "did not accept the connection within " + duration_text(budget);
+        }
+        ::poll(nullptr, 0, static_cast<int>(std::min(left, RETRY).count()));
+    }
+}
+
+// ---- Where the buses are ----
+
+struct SessionBus {
+    std::optional<UnixSocket> socket;
+    std::string failure;
+};
+
+// The session bus: DBUS_SESSION_BUS_ADDRESS, or when it is unset or empty $XDG_RUNTIME_DIR/bus,
+// if that is a socket of the user's own (the user bus of systemd and dbus-user-session).
+SessionBus session_bus() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0') {
+        if (std::optional<UnixSocket> socket = unix_socket(address)) {
+            return {std::move(socket), {}};
+        }
+        return {std::nullopt,
+                "DBUS_SESSION_BUS_ADDRESS names no Unix socket, the only kind this program "
+                "connects to"};
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') {
+        return {};
+    }
+    const std::string path = std::string(runtime) + "/bus";
+    struct stat found {};
+    if (::lstat(path.c_str(), &found) != 0) {
+        return {};  // no session bus
+    }
+    if (!S_ISSOCK(found.st_mode) || found.st_uid != ::getuid() ||
+        path.size() >= sizeof(sockaddr_un::sun_path)) {
+        return {std::nullopt, "$XDG_RUNTIME_DIR/bus is not a socket of this user's own"};
+    }
+    return {UnixSocket{path, false}, {}};
 }
 
 }  // namespace
@@ -475,66 +823,111 @@ std::optional<UnixSocket> unix_socket(std::string_view address) {
     return std::nullopt;
 }
 
-bool accessibility_enabled(int fd, unsigned uid, std::chrono::milliseconds limit) {
-    Connection bus(fd, Clock::now() + limit);
-    if (!authenticate(bus, uid)) {
-        return false;
-    }
-    constexpr std::uint32_t HELLO = 1;
-    constexpr std::uint32_t IS_ENABLED = 2;
-    constexpr std::uint32_t SCREEN_READER_ENABLED = 3;
-    const std::string_view is_enabled[] = {"org.a11y.Status", "IsEnabled"};
-    const std::string_view screen_reader[] = {"org.a11y.Status", "ScreenReaderEnabled"};
-    const auto get = [](std::uint32_t serial, std::span<const std::string_view> arguments) {
-        return method_call({serial, false, "org.a11y.Bus", "/org/a11y/bus",
-                            "org.freedesktop.DBus.Properties", "Get", arguments});
-    };
-    // The bus reads them in order, so the questions may follow Hello without waiting for its
-    // answer.
-    if (!bus.send(method_call({HELLO,
-                               true,
-                               "org.freedesktop.DBus",
-                               "/org/freedesktop/DBus",
-                               "org.freedesktop.DBus",
-                               "Hello",
-                               {}}) +
-                  get(IS_ENABLED, is_enabled) + get(SCREEN_READER_ENABLED, screen_reader))) {
-        return false;
-    }
-    int unanswered = 2;
-    while (unanswered > 0) {
-        const std::optional<Message> message = bus.message();
-        if (!message) {
-            return false;
-        }
-        const bool reply = message->type == METHOD_RETURN || message->type == ERROR;
-        if (!reply) {
-            continue;  // a signal, such as NameAcquired
-        }
-        if (message->reply_serial == HELLO && message->type == ERROR) {
-            return false;
-        }
-        if (message->reply_serial == IS_ENABLED || message->reply_serial == SCREEN_READER_ENABLED) {
-            if (message->type == METHOD_RETURN && variant_boolean(*message)) {
-                return true;
-            }
-            --unanswered;
+std::string address_of(const UnixSocket& socket) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out = socket.abstract ? "unix:abstract=" : "unix:path=";
+    for (const char c : socket.name) {
+        // The bytes D-Bus lets stand unescaped in an address's value.
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || std::strchr("-_/.\\*", c) != nullptr;
+        if (plain && c != '\0') {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(digits[static_cast<unsigned char>(c) >> 4]);
+            out.push_back(digits[static_cast<unsigned char>(c) & 0xf]);
         }
     }
-    return false;
+    return out;
 }
 
-bool ask_accessibility_enabled() {
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    const std::optional<UnixSocket> to = unix_socket(address != nullptr ? address : "");
-    if (!to) {
-        return false;
+namespace {
+
+SessionAnswer ask_by(int fd, unsigned uid, Clock::time_point deadline,
+                     std::chrono::milliseconds budget, std::string_view name, bool ask_address) {
+    Connection bus(fd, name, deadline, budget);
+    SessionAnswer answer;
+    if (authenticate(bus, uid)) {
+        const std::optional<bool> enabled = status(bus);
+        answer.enabled = enabled.value_or(false);
+        if (answer.enabled && ask_address) {
+            answer.address = accessibility_address(bus).value_or("");
+        }
     }
-    const Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.fd() < 0 || !connect_to(socket, *to)) {
-        return false;
+    answer.failure = bus.failure();
+    return answer;
+}
+
+std::string hello_by(int fd, unsigned uid, Clock::time_point deadline,
+                     std::chrono::milliseconds budget, std::string_view name) {
+    Connection bus(fd, name, deadline, budget);
+    if (!authenticate(bus, uid)) {
+        return bus.failure();
     }
-    return accessibility_enabled(socket.fd(), ::getuid(), std::chrono::seconds(2));
+    bus.awaiting("Hello");
+    constexpr std::uint32_t HELLO_SERIAL[] = {HELLO};
+    if (bus.send(hello_call())) {
+        const std::optional<Message> answer = reply(bus, HELLO_SERIAL);
+        if (answer && answer->type == ERROR) {
+            bus.fail("refused Hello");
+        }
+    }
+    return bus.failure();
+}
+
+}  // namespace
+
+SessionAnswer ask(int fd, unsigned uid, std::chrono::milliseconds limit, bool ask_address) {
+    return ask_by(fd, uid, Clock::now() + limit, limit, "the session bus", ask_address);
+}
+
+std::string hello(int fd, unsigned uid, std::chrono::milliseconds limit, std::string_view name) {
+    return hello_by(fd, uid, Clock::now() + limit, limit, name);
+}
+
+AccessibilityBus find_accessibility_bus(std::chrono::milliseconds budget) {
+    const Clock::time_point deadline = Clock::now() + budget;
+    const auto off = [](std::string why) {
+        return AccessibilityBus{{}, why.empty() ? why : "accessibility is off: " + why};
+    };
+    const SessionBus session = session_bus();
+    if (!session.socket) {
+        return off(session.failure);
+    }
+    const Socket to_session(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (to_session.fd() < 0) {
+        return off(std::string("no socket for the session bus: ") + std::strerror(errno));
+    }
+    const std::string session_name = "the session bus at " + address_of(*session.socket);
+    if (std::string why = connect_by(to_session, *session.socket, deadline, budget); !why.empty()) {
+        return off(session_name + " " + why);
+    }
+    const char* users_own = std::getenv("AT_SPI_BUS_ADDRESS");
+    const bool address_given = users_own != nullptr && *users_own != '\0';
+    const SessionAnswer answer =
+        ask_by(to_session.fd(), ::getuid(), deadline, budget, session_name, !address_given);
+    if (!answer.enabled || !answer.failure.empty()) {
+        return off(answer.failure);
+    }
+    const std::optional<UnixSocket> socket =
+        unix_socket(address_given ? users_own : answer.address);
+    if (!socket) {
+        return off(address_given ? "AT_SPI_BUS_ADDRESS names no Unix socket"
+                                 : "the accessibility bus address names no Unix socket");
+    }
+    const std::string address = address_of(*socket);
+    const std::string name = "the accessibility bus at " + address;
+    const Socket to_bus(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (to_bus.fd() < 0) {
+        return off(std::string("no socket for the accessibility bus: ") + std::strerror(errno));
+    }
+    if (std::string why = connect_by(to_bus, *socket, deadline, budget); !why.empty()) {
+        return off(name + " " + why);
+    }
+    if (std::string why = hello_by(to_bus.fd(), ::getuid(), deadline, budget, name); !why.empty()) {
+        return off(why);
+    }
+    return {address, {}};
 }
 
 }  // namespace ui::session_bus

@@ -1,7 +1,7 @@
 #pragma once
-// A small client of the D-Bus session bus that asks one thing, whether the desktop wants
-// accessibility, without libdbus: loading libdbus brings libsystemd and its compressors into
-// every program that merely asks.
+// A small client of D-Bus that finds, within a fixed time, whether the desktop wants
+// accessibility and where its accessibility bus is, without libdbus: loading libdbus brings
+// libsystemd and its compressors into every program that merely asks.
 
 #include <chrono>
 #include <optional>
@@ -9,6 +9,9 @@
 #include <string_view>
 
 namespace ui::session_bus {
+
+// How long start-up waits, in all, for the session bus and the accessibility bus.
+inline constexpr std::chrono::milliseconds BUDGET{2000};
 
 // A Unix socket a D-Bus address names: a path, or a name in Linux's abstract namespace.
 struct UnixSocket {
@@ -22,15 +25,42 @@ struct UnixSocket {
 // %XX escapes undone. Nothing when no entry does, or when one is malformed.
 std::optional<UnixSocket> unix_socket(std::string_view address);
 
-// Over `fd`, a stream socket connected to the bus and not yet authenticated: authenticates as
-// `uid`, says Hello, and asks org.a11y.Bus for org.a11y.Status's IsEnabled and
-// ScreenReaderEnabled, flagged so that the bus does not start the accessibility bus to answer.
-// True when either is true; false when the bus says no, answers with anything else, closes, or
-// has not answered within `limit`.
-bool accessibility_enabled(int fd, unsigned uid, std::chrono::milliseconds limit);
+// The D-Bus address of `socket` alone, escaped as D-Bus wants it: what is handed on is exactly
+// the socket that was checked, with no other entry to fall back to.
+std::string address_of(const UnixSocket& socket);
 
-// Connects to the session bus that DBUS_SESSION_BUS_ADDRESS names and asks the above, waiting at
-// most two seconds for the answer.
-bool ask_accessibility_enabled();
+// What the session bus said.
+struct SessionAnswer {
+    bool enabled = false;  // org.a11y.Status's IsEnabled or ScreenReaderEnabled is true
+    std::string address;   // org.a11y.Bus's GetAddress, when enabled and asked for
+    std::string failure;   // what the bus did wrong, for one line on stderr; empty when nothing
+};
+
+// Over `fd`, a stream socket connected to the session bus and not yet authenticated:
+// authenticates as `uid`, says Hello, and asks org.a11y.Bus for org.a11y.Status's IsEnabled and
+// ScreenReaderEnabled; when either is true and `ask_address`, asks org.a11y.Bus's GetAddress
+// too. Every call is flagged so that the bus starts no service to answer it. A bus that has no
+// org.a11y.Bus says off; one that closes, answers with something malformed, or has not answered
+// within `limit` says off with a failure.
+SessionAnswer ask(int fd, unsigned uid, std::chrono::milliseconds limit, bool ask_address);
+
+// Over `fd`, a stream socket connected to an accessibility bus `name`d for the failure's text:
+// authenticates as `uid` and says Hello. What the bus did wrong, or "" when it answered within
+// `limit`.
+std::string hello(int fd, unsigned uid, std::chrono::milliseconds limit, std::string_view name);
+
+// What a client may join.
+struct AccessibilityBus {
+    std::string address;  // the accessibility bus, checked that it answers; empty to stay off
+    std::string failure;  // why a bus is not joined, for one line on stderr; empty when the
+                          // desktop simply does not ask for accessibility
+};
+
+// The whole way, all within `budget`: connects to the session bus (DBUS_SESSION_BUS_ADDRESS, or
+// when it is unset $XDG_RUNTIME_DIR/bus, a socket of the user's own, as libdbus and sd-bus look
+// for it) and asks it the above; takes the accessibility bus's address from the user's own
+// AT_SPI_BUS_ADDRESS or else from GetAddress, never from anything another client of the display
+// could write; and checks that the accessibility bus answers Hello.
+AccessibilityBus find_accessibility_bus(std::chrono::milliseconds budget = BUDGET);
 
 }  // namespace ui::session_bus

@@ -11,7 +11,9 @@
 #include "ui/desktop_scale.hpp"
 #include "ui/library_paths.hpp"
 #include "ui/pinned_options.hpp"
+#include "ui/resource_fallback.hpp"
 #include "ui/window_icon.hpp"
+#include "ui/x_errors.hpp"
 
 namespace ui {
 namespace {
@@ -39,17 +41,21 @@ tcl::Interp start_toolkit() {
                       TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) == nullptr) {
         interp.check(TCL_ERROR);
     }
-    pin_root_creation_options(interp);
     try {
         interp.check(Tcl_Init(interp.get()));
     } catch (const tcl::Error& error) {
         throw tcl::Error("cannot start Tcl: ", error);
     }
     confine_library_paths(interp);
+    report_x_errors();
     try {
-        interp.check(Tk_Init(interp.get()));
+        init_tk_despite_resources(interp);
     } catch (const tcl::Error& error) {
-        throw tcl::Error("cannot open the display: ", error);
+        throw tcl::Error(error.error_code().starts_with("TK NO_DISPLAY") ||
+                                 error.error_code().starts_with("TK DISPLAY")
+                             ? "cannot open the display: "
+                             : "cannot start Tk: ",
+                         error);
     }
     // What Tk_Init left of argv (nothing) is not the program's to keep.
     Tcl_UnsetVar(interp.get(), "argv", TCL_GLOBAL_ONLY);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/pinned_options.hpp"
+#include "ui/resource_fallback.hpp"
 
 namespace ui {
 namespace {
@@ -23,14 +24,15 @@ Widget::Widget(const Widget& parent, std::string_view name)
     : Widget(*parent.m_interp,
              (parent.m_path == "." ? "" : parent.m_path) + "." + std::string(name)) {}
 
-// The pinned options come first, so that the caller's own settings of them win.
+// The pinned options come first, so that the caller's own settings of them win. A resource
+// value that Tk cannot use is dropped for this widget.
 void Widget::create(std::string_view kind, std::initializer_list<tcl::Obj> options) const {
     std::vector<tcl::Obj> words = {kind, m_path};
     for (const std::string_view word : pinned_options(kind)) {
         words.emplace_back(word);
     }
     words.insert(words.end(), options);
-    m_interp->call(words);
+    call_despite_resources(*m_interp, words, kind);
 }
 
 void Widget::pack(std::initializer_list<tcl::Obj> options) const {

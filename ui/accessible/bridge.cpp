@@ -14,12 +14,15 @@
 #include <string>
 #include <string_view>
 
+#include "ui/accessible/announcement.hpp"
 #include "ui/accessible/bridge.h"
 #include "ui/accessible/glib_loop.hpp"
 #include "ui/accessible/keys.hpp"
 #include "ui/accessible/objects.hpp"
 #include "ui/accessible/requests.hpp"
+#include "ui/accessible/text_pieces.hpp"
 #include "ui/accessible/widgets.hpp"
+#include "ui/c_callback.hpp"
 
 using namespace accessible;
 
@@ -30,8 +33,9 @@ struct HeardRow {
     generator::Secret text;
     std::string selection;  // "first last", or "" for none
 };
-std::map<std::string, HeardRow> rows;  // by path, from the row's first showing
-AtkObject* active_frame = nullptr;     // the window a reader last heard activated
+std::map<std::string, HeardRow> rows;              // by path, from the row's first showing
+AtkObject* active_frame = nullptr;                 // the window a reader last heard activated
+std::map<std::string, std::string> slider_values;  // by path: the value a reader last heard
 
 void announce_focus(AtkObject* object) {
     atk_object_notify_state_change(object, ATK_STATE_FOCUSED, TRUE);
@@ -40,13 +44,25 @@ void announce_focus(AtkObject* object) {
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
-// A widget took the focus. The window the focus is in is the active one, unless that is the
-// context menu; a reader hears when that changes.
-void on_focus(const std::string& path) {
-    const Kind kind = kind_of(path);
-    if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry || kind == Kind::Menu) {
-        announce_focus(object_for(path, kind));
+// A reader drops the window events of a program that the accessibility registry does not know
+// yet, and atk-bridge registers the program only once GLib's loop has run: the window that first
+// takes the focus is told as active again, now and then for some seconds, until the reader has
+// heard it. (A reader ignores the activation of the window that is active already.)
+constexpr guint REPEAT_ACTIVATION_MS = 250;
+constexpr gint64 REPEAT_ACTIVATION_FOR_US = 5 * G_USEC_PER_SEC;
+gint64 first_activation = 0;  // on GLib's monotonic clock; 0 before it
+
+gboolean repeat_activation(gpointer) {
+    if (active_frame != nullptr) {
+        g_signal_emit_by_name(active_frame, "activate");
     }
+    return g_get_monotonic_time() - first_activation < REPEAT_ACTIVATION_FOR_US ? G_SOURCE_CONTINUE
+                                                                                : G_SOURCE_REMOVE;
+}
+
+// A widget took the focus. The window the focus is in is the active one, unless that is the
+// context menu; a reader hears when that changes, then which widget has the focus.
+void on_focus(const std::string& path) {
     const std::string top = call({"winfo", "toplevel", path});
     const Kind top_kind = kind_of(top);
     AtkObject* frame = top_kind == Kind::Frame || top_kind == Kind::Alert
@@ -58,6 +74,17 @@ void on_focus(const std::string& path) {
         }
         active_frame = frame;
         g_signal_emit_by_name(frame, "activate");
+        if (first_activation == 0) {
+            first_activation = g_get_monotonic_time();
+            g_timeout_add(REPEAT_ACTIVATION_MS, repeat_activation, nullptr);
+        }
+    }
+    const Kind kind = kind_of(path);
+    if (kind == Kind::Slider) {
+        slider_values[path] = call({path, "get"});  // the reader hears it with the focus
+    }
+    if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry || kind == Kind::Menu) {
+        announce_focus(object_for(path, kind));
     }
 }
 
@@ -68,36 +95,21 @@ void emit_text_signal(AtkObject* row, const char* signal, std::string_view text,
     if (length <= 0) {
         return;
     }
-    gchar* piece = g_utf8_substring(text.data(), start, start + length);
+    const std::string_view part = characters_of(text, start, start + length);
+    gchar* piece = g_strndup(part.data(), part.size());
     g_signal_emit_by_name(row, signal, static_cast<gint>(start), static_cast<gint>(length), piece);
-    explicit_bzero(piece, std::strlen(piece));
+    explicit_bzero(piece, part.size());
     g_free(piece);
 }
 
 // A row's text went from `before` to `now`: one deletion and one insertion, around what the two
 // share at their start and end.
 void announce_text_change(AtkObject* row, std::string_view before, std::string_view now) {
-    const glong old_length = characters(before);
-    const glong new_length = characters(now);
-    const auto old_at = [&](glong i) {
-        return g_utf8_get_char(g_utf8_offset_to_pointer(before.data(), i));
-    };
-    const auto new_at = [&](glong i) {
-        return g_utf8_get_char(g_utf8_offset_to_pointer(now.data(), i));
-    };
-    glong prefix = 0;
-    while (prefix < old_length && prefix < new_length && old_at(prefix) == new_at(prefix)) {
-        ++prefix;
-    }
-    glong suffix = 0;
-    while (suffix < old_length - prefix && suffix < new_length - prefix &&
-           old_at(old_length - 1 - suffix) == new_at(new_length - 1 - suffix)) {
-        ++suffix;
-    }
+    const Change change = change_between(CodePoints(before), CodePoints(now));
     // The signals that carry the text itself: the row has changed already, so a reader could not
     // ask it any more what was deleted.
-    emit_text_signal(row, "text-remove", before, prefix, old_length - prefix - suffix);
-    emit_text_signal(row, "text-insert", now, prefix, new_length - prefix - suffix);
+    emit_text_signal(row, "text-remove", before, change.start, change.removed);
+    emit_text_signal(row, "text-insert", now, change.start, change.inserted);
 }
 
 // After anything that may have changed a row or the slider (a key let go, a button let go, a
@@ -122,12 +134,19 @@ void announce_changes(const std::string& path) {
             g_signal_emit_by_name(row, "text-selection-changed");
         }
     } else if (kind == Kind::Slider) {
-        g_object_notify(G_OBJECT(object_for(path, kind)), "accessible-value");
+        // Only a change: the Tab let go on the slider it brought the focus to changes nothing.
+        std::string value = call({path, "get"});
+        const auto heard = slider_values.find(path);
+        if (heard == slider_values.end() || heard->second != value) {
+            slider_values[path] = std::move(value);
+            g_object_notify(G_OBJECT(object_for(path, kind)), "accessible-value");
+        }
     }
 }
 
-// A row showed: the first time, it is new. (The packer unmaps a row that finds no room, as when
-// the window is made smaller, and maps it again later; that row is not new.)
+// A row showed: the first time, it is new, and a reader hears its name (never its text: the
+// focus stays where it was). (The packer unmaps a row that finds no room, as when the window is
+// made smaller, and maps it again later; that row is not new.)
 void on_row_mapped(const std::string& path) {
     if (rows.contains(path)) {
         return;
@@ -136,20 +155,44 @@ void on_row_mapped(const std::string& path) {
     AtkObject* frame = object_for(".", Kind::Frame);
     AtkObject* row = object_for(path, Kind::Entry);
     g_signal_emit_by_name(frame, "children-changed::add", atk_object_get_index_in_parent(row), row);
-}
-
-// A window of the program appeared: an About window, the message box, or the context menu.
-void on_window_mapped(const std::string& path) {
-    AtkObject* window = object_for(path, kind_of(path));
-    g_signal_emit_by_name(application(), "children-changed::add",
-                          atk_object_get_index_in_parent(window), window);
+    announce(frame, name_of(path, Kind::Entry));
 }
 
 // The context menu's active entry changed, by key or by pointer.
 void on_menu_select(const std::string& menu) {
     const std::string active = call({menu, "index", "active"});
-    if (active != "none" && !active.empty()) {
+    // Before the menu shows, its entry is told when it does.
+    if (active != "none" && !active.empty() && call({"winfo", "viewable", menu}) == "1") {
         announce_focus(object_for(entry_path(menu, number(active)), Kind::MenuItem));
+    }
+}
+
+// A window of the program appeared: an About window, the message box, or the context menu. A
+// menu opened with an entry active (by keyboard) says which.
+void on_window_mapped(const std::string& path) {
+    const Kind kind = kind_of(path);
+    AtkObject* window = object_for(path, kind);
+    g_signal_emit_by_name(application(), "children-changed::add",
+                          atk_object_get_index_in_parent(window), window);
+    // Its widgets show once the packer has placed them, when Tk is next idle.
+    call({"after", "idle", tcl::Obj::list({"::brisvane::accessible_event", "shown", path})});
+    if (kind == Kind::Menu) {
+        on_menu_select(path);
+    }
+}
+
+// A window's widgets show: a reader that asked about them before they did hears that they show
+// now.
+void on_window_shown(const std::string& path) {
+    if (!exists(path)) {
+        return;
+    }
+    for (const std::string& child : children_of(path, kind_of(path))) {
+        if (call({"winfo", "viewable", window_of(child)}) == "1") {
+            AtkObject* object = object_for(child, kind_of(child));
+            atk_object_notify_state_change(object, ATK_STATE_VISIBLE, TRUE);
+            atk_object_notify_state_change(object, ATK_STATE_SHOWING, TRUE);
+        }
     }
 }
 
@@ -183,6 +226,9 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     }
     const std::string event = Tcl_GetString(objv[1]);
     const std::string path = Tcl_GetString(objv[2]);
+    if (event == "row" || event == "window" || event == "menu-closed" || event == "gone") {
+        forget_child_lists();
+    }
     if (event == "focus") {
         on_focus(path);
     } else if (event == "changed") {
@@ -191,6 +237,8 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
         on_row_mapped(path);
     } else if (event == "window") {
         on_window_mapped(path);
+    } else if (event == "shown") {
+        on_window_shown(path);
     } else if (event == "menu-select") {
         on_menu_select(path);
     } else if (event == "menu-closed") {
@@ -233,11 +281,10 @@ bool bind_events() {
         {"all", "<<PasteSelection>>", "changed"},
         {"all", "<<Clear>>", "changed"},
         {"Entry", "<Map>", "row"},
-        {"Entry", "<Destroy>", "gone"},
         {"Brisvane", "<Map>", "window"},
-        {"Brisvane", "<Destroy>", "gone"},
         {"Dialog", "<Map>", "window"},
-        {"Dialog", "<Destroy>", "gone"},
+        // Every window, so that no object outlives its window.
+        {"all", "<Destroy>", "gone"},
         {"Menu", "<Map>", "window"},
         {"Menu", "<Unmap>", "menu-closed"},
         {"Menu", "<<MenuSelect>>", "menu-select"},
@@ -249,18 +296,24 @@ bool bind_events() {
 
 }  // namespace
 
-extern "C" int brisvane_accessibility_start(Tcl_Interp* interp) {
+extern "C" int brisvane_accessibility_start(Tcl_Interp* interp, const char* bus_address) {
+    // atk-bridge takes the accessibility bus from AT_SPI_BUS_ADDRESS before anything else; with
+    // it set, it never reads the root window's AT_SPI_BUS property, which any client of the
+    // display may write, nor asks the session bus again without a time limit.
+    if (!g_setenv("AT_SPI_BUS_ADDRESS", bus_address, TRUE)) {
+        return 0;
+    }
     the_interp = interp;
     AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
-    util->get_root = get_root;
-    util->get_toolkit_name = toolkit_name;
-    util->get_toolkit_version = toolkit_version;
+    util->get_root = ui::guarded<get_root>;
+    util->get_toolkit_name = ui::guarded<toolkit_name>;
+    util->get_toolkit_version = ui::guarded<toolkit_version>;
     pass_keys_to_listeners(util);
     run_glib_inside_tcl();
     after_each_request(announce_changes);
 
-    if (Tcl_CreateObjCommand(interp, "::brisvane::accessible_event", on_event, nullptr, nullptr) ==
-            nullptr ||
+    if (Tcl_CreateObjCommand(interp, "::brisvane::accessible_event", ui::guarded<on_event>, nullptr,
+                             nullptr) == nullptr ||
         !bind_events()) {
         return 0;
     }

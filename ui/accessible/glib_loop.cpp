@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+#include "ui/c_callback.hpp"
+
 namespace accessible {
 namespace {
 
@@ -62,7 +64,7 @@ void setup(ClientData, int flags) {
     for (const auto& [fd, mask] : wanted) {
         const auto watched = loop.watched.find(fd);
         if (watched == loop.watched.end() || watched->second != mask) {
-            Tcl_CreateFileHandler(fd, mask, wake, nullptr);
+            Tcl_CreateFileHandler(fd, mask, ui::guarded<wake>, nullptr);
         }
     }
     loop.watched = wanted;
@@ -102,7 +104,7 @@ void check(ClientData, int) {
 void run_glib_inside_tcl() {
     loop.context = g_main_context_default();
     loop.fds.resize(16);
-    Tcl_CreateEventSource(setup, check, nullptr);
+    Tcl_CreateEventSource(ui::guarded<setup>, ui::guarded<check>, nullptr);
 }
 
 }  // namespace accessible

@@ -3,10 +3,22 @@
 
 #include <atk/atk.h>
 
+#include <string_view>
+
 namespace accessible {
 
 // Lets atk-bridge add key listeners through `util`, and passes them every key the program
 // receives, before Tk sees it; a key a listener takes goes no further.
 void pass_keys_to_listeners(AtkUtilClass* util);
+
+// What a reader is told a key is: the character it types, in UTF-8, or the key's name.
+struct KeyText {
+    char bytes[64] = {};
+    int length = 0;
+};
+
+// The text for `keysym` (an X KeySym), whose key typed `typed` in the locale's encoding (as
+// XLookupString gives it); always valid UTF-8, whatever the locale.
+KeyText key_text(unsigned long keysym, std::string_view typed);
 
 }  // namespace accessible

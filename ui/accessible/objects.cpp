@@ -4,13 +4,19 @@
 #include "ui/accessible/objects.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <tuple>
 #include <utility>
 
+#include "ui/accessible/external_text.hpp"
+#include "ui/accessible/label_text.hpp"
 #include "ui/accessible/requests.hpp"
+#include "ui/accessible/text_pieces.hpp"
 #include "ui/accessible/widgets.hpp"
+#include "ui/c_callback.hpp"
 
 namespace accessible {
 namespace {
@@ -41,48 +47,6 @@ AtkRole role_of(Kind kind) {
     return ATK_ROLE_UNKNOWN;
 }
 
-// The piece of a one-line text that holds `offset`, in characters: the character, the word with
-// the spaces after it (or before it, for a word's end), or, for a sentence or line, all of it.
-std::pair<gint, gint> piece_at(std::string_view all, gint offset, AtkTextBoundary boundary) {
-    const auto length = static_cast<gint>(characters(all));
-    offset = std::clamp<gint>(offset, 0, length);
-    if (boundary == ATK_TEXT_BOUNDARY_CHAR) {
-        return {offset, std::min(offset + 1, length)};
-    }
-    if (boundary != ATK_TEXT_BOUNDARY_WORD_START && boundary != ATK_TEXT_BOUNDARY_WORD_END) {
-        return {0, length};
-    }
-    const auto space = [&](gint i) {
-        return g_unichar_isspace(g_utf8_get_char(g_utf8_offset_to_pointer(all.data(), i)));
-    };
-    gint start = offset;
-    gint end = offset;
-    if (boundary == ATK_TEXT_BOUNDARY_WORD_START) {
-        // From the start of this word to the start of the next.
-        while (start > 0 && !space(start - 1)) {
-            --start;
-        }
-        while (end < length && !space(end)) {
-            ++end;
-        }
-        while (end < length && space(end)) {
-            ++end;
-        }
-    } else {
-        // From the end of the word before to the end of this one.
-        while (end < length && !space(end)) {
-            ++end;
-        }
-        while (start > 0 && !space(start - 1)) {
-            --start;
-        }
-        while (start > 0 && space(start - 1)) {
-            --start;
-        }
-    }
-    return {start, end};
-}
-
 }  // namespace
 }  // namespace accessible
 
@@ -111,6 +75,14 @@ namespace {
 
 std::map<std::string, AtkObject*> objects;  // every object made, by path; the map holds a ref
 
+// What a reader meets inside an object, read from Tk once after the windows last changed: the
+// paths in reading order, and each path's place among them.
+struct ChildList {
+    std::vector<std::string> paths;
+    std::map<std::string, gint> places;
+};
+std::map<std::string, ChildList> child_lists;  // by the parent's path
+
 BrisvaneAccessible* self(gpointer object) {
     return reinterpret_cast<BrisvaneAccessible*>(object);
 }
@@ -138,16 +110,34 @@ static const gchar* accessible_get_name(AtkObject* object) {
 }
 
 static AtkRole accessible_get_role(AtkObject* object) {
-    return role_of(accessible::kind_of_object(object));
+    const Kind kind = accessible::kind_of_object(object);
+    // A window kept with another (transient for it), as an About window is, is a dialog.
+    if (kind == Kind::Frame && !call({"wm", "transient", path_of(object)}).empty()) {
+        return ATK_ROLE_DIALOG;
+    }
+    return role_of(kind);
+}
+
+static const ChildList& child_list(AtkObject* object) {
+    const std::string path = path_of(object);
+    const auto found = child_lists.find(path);
+    if (found != child_lists.end()) {
+        return found->second;
+    }
+    ChildList& list = child_lists[path];
+    list.paths = children_of(path, accessible::kind_of_object(object));
+    for (std::size_t i = 0; i < list.paths.size(); ++i) {
+        list.places.emplace(list.paths[i], static_cast<gint>(i));
+    }
+    return list;
 }
 
 static gint accessible_get_n_children(AtkObject* object) {
-    return static_cast<gint>(
-        children_of(path_of(object), accessible::kind_of_object(object)).size());
+    return static_cast<gint>(child_list(object).paths.size());
 }
 
 static AtkObject* accessible_ref_child(AtkObject* object, gint index) {
-    const auto children = children_of(path_of(object), accessible::kind_of_object(object));
+    const auto& children = child_list(object).paths;
     if (index < 0 || index >= static_cast<gint>(children.size())) {
         return nullptr;
     }
@@ -176,9 +166,9 @@ static gint accessible_get_index_in_parent(AtkObject* object) {
     if (parent == nullptr) {
         return -1;
     }
-    const auto siblings = children_of(path_of(parent), accessible::kind_of_object(parent));
-    const auto at = std::find(siblings.begin(), siblings.end(), path_of(object));
-    return at == siblings.end() ? -1 : static_cast<gint>(at - siblings.begin());
+    const auto& places = child_list(parent).places;
+    const auto at = places.find(path_of(object));
+    return at == places.end() ? -1 : at->second;
 }
 
 // A menu's entry: shown while its menu is, focused while it is the active one.
@@ -239,15 +229,15 @@ static AtkStateSet* accessible_ref_state_set(AtkObject* object) {
 }
 
 static void brisvane_accessible_class_init(BrisvaneAccessibleClass* klass) {
-    G_OBJECT_CLASS(klass)->finalize = accessible_finalize;
+    G_OBJECT_CLASS(klass)->finalize = ui::guarded<accessible_finalize>;
     AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
-    atk->get_name = accessible_get_name;
-    atk->get_role = accessible_get_role;
-    atk->get_n_children = accessible_get_n_children;
-    atk->ref_child = accessible_ref_child;
-    atk->get_parent = accessible_get_parent;
-    atk->get_index_in_parent = accessible_get_index_in_parent;
-    atk->ref_state_set = accessible_ref_state_set;
+    atk->get_name = ui::guarded<accessible_get_name>;
+    atk->get_role = ui::guarded<accessible_get_role>;
+    atk->get_n_children = ui::guarded<accessible_get_n_children>;
+    atk->ref_child = ui::guarded<accessible_ref_child>;
+    atk->get_parent = ui::guarded<accessible_get_parent>;
+    atk->get_index_in_parent = ui::guarded<accessible_get_index_in_parent>;
+    atk->ref_state_set = ui::guarded<accessible_ref_state_set>;
 }
 
 // Where the widget is on the screen, from Tk.
@@ -278,7 +268,8 @@ static void component_get_extents(AtkComponent* component, gint* x, gint* y, gin
 
 static gboolean component_grab_focus(AtkComponent* component) {
     const std::string path = path_of(component);
-    if (accessible::kind_of_object(component) == Kind::Application || !exists(window_of(path))) {
+    if (accessible::kind_of_object(component) == Kind::Application || !exists(window_of(path)) ||
+        !reachable(path)) {
         return FALSE;
     }
     if (const auto entry = menu_entry(path)) {
@@ -290,8 +281,8 @@ static gboolean component_grab_focus(AtkComponent* component) {
 }
 
 static void component_init(AtkComponentIface* iface) {
-    iface->get_extents = component_get_extents;
-    iface->grab_focus = component_grab_focus;
+    iface->get_extents = ui::guarded<component_get_extents>;
+    iface->grab_focus = ui::guarded<component_grab_focus>;
 }
 
 G_DEFINE_TYPE_WITH_CODE(BrisvaneAccessible, brisvane_accessible, ATK_TYPE_OBJECT,
@@ -307,25 +298,32 @@ G_DEFINE_TYPE_WITH_CODE(BrisvaneFrame, brisvane_frame, brisvane_accessible_get_t
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, window_init))
 
 // The slider: its value, range and step; setting the value moves it.
-static void value_get_current(AtkValue* value, GValue* out) {
+// One of the slider's numbers: its value (`get`) or an option's (`cget -from`); 0 when Tk gives
+// none, as for a slider already destroyed.
+static double slider_number(AtkValue* value, const char* option = nullptr) {
+    const std::string path = path_of(value);
+    const std::string shown =
+        option == nullptr ? call({path, "get"}) : call({path, "cget", option});
+    return g_ascii_strtod(shown.c_str(), nullptr);
+}
+static void set_double(GValue* out, double number) {
     g_value_init(out, G_TYPE_DOUBLE);
-    g_value_set_double(out, g_strtod(call({path_of(value), "get"}).c_str(), nullptr));
+    g_value_set_double(out, number);
+}
+static void value_get_current(AtkValue* value, GValue* out) {
+    set_double(out, slider_number(value));
 }
 static void value_get_minimum(AtkValue* value, GValue* out) {
-    g_value_init(out, G_TYPE_DOUBLE);
-    g_value_set_double(out, g_strtod(call({path_of(value), "cget", "-from"}).c_str(), nullptr));
+    set_double(out, slider_number(value, "-from"));
 }
 static void value_get_maximum(AtkValue* value, GValue* out) {
-    g_value_init(out, G_TYPE_DOUBLE);
-    g_value_set_double(out, g_strtod(call({path_of(value), "cget", "-to"}).c_str(), nullptr));
+    set_double(out, slider_number(value, "-to"));
 }
 static void value_get_increment(AtkValue* value, GValue* out) {
-    g_value_init(out, G_TYPE_DOUBLE);
-    g_value_set_double(out,
-                       g_strtod(call({path_of(value), "cget", "-resolution"}).c_str(), nullptr));
+    set_double(out, slider_number(value, "-resolution"));
 }
 static gboolean value_set_current(AtkValue* value, const GValue* in) {
-    if (!G_VALUE_HOLDS_DOUBLE(in)) {
+    if (!G_VALUE_HOLDS_DOUBLE(in) || !std::isfinite(g_value_get_double(in))) {
         return FALSE;
     }
     run_when_idle(path_of(value), {{path_of(value), "set", g_value_get_double(in)}});
@@ -333,32 +331,33 @@ static gboolean value_set_current(AtkValue* value, const GValue* in) {
 }
 static void value_get_value_and_text(AtkValue* value, gdouble* current, gchar** text) {
     const std::string shown = call({path_of(value), "get"});
-    *current = g_strtod(shown.c_str(), nullptr);
+    *current = g_ascii_strtod(shown.c_str(), nullptr);
     if (text != nullptr) {
         *text = g_strdup(shown.c_str());
     }
 }
 static AtkRange* value_get_range(AtkValue* value) {
-    const std::string path = path_of(value);
-    return atk_range_new(g_strtod(call({path, "cget", "-from"}).c_str(), nullptr),
-                         g_strtod(call({path, "cget", "-to"}).c_str(), nullptr), nullptr);
+    return atk_range_new(slider_number(value, "-from"), slider_number(value, "-to"), nullptr);
 }
 static gdouble value_get_step(AtkValue* value) {
-    return g_strtod(call({path_of(value), "cget", "-resolution"}).c_str(), nullptr);
+    return slider_number(value, "-resolution");
 }
 static void value_set_value(AtkValue* value, gdouble new_value) {
+    if (!std::isfinite(new_value)) {
+        return;
+    }
     run_when_idle(path_of(value), {{path_of(value), "set", new_value}});
 }
 static void value_init(AtkValueIface* iface) {
-    iface->get_current_value = value_get_current;
-    iface->get_maximum_value = value_get_maximum;
-    iface->get_minimum_value = value_get_minimum;
-    iface->get_minimum_increment = value_get_increment;
-    iface->set_current_value = value_set_current;
-    iface->get_value_and_text = value_get_value_and_text;
-    iface->get_range = value_get_range;
-    iface->get_increment = value_get_step;
-    iface->set_value = value_set_value;
+    iface->get_current_value = ui::guarded<value_get_current>;
+    iface->get_maximum_value = ui::guarded<value_get_maximum>;
+    iface->get_minimum_value = ui::guarded<value_get_minimum>;
+    iface->get_minimum_increment = ui::guarded<value_get_increment>;
+    iface->set_current_value = ui::guarded<value_set_current>;
+    iface->get_value_and_text = ui::guarded<value_get_value_and_text>;
+    iface->get_range = ui::guarded<value_get_range>;
+    iface->get_increment = ui::guarded<value_get_step>;
+    iface->set_value = ui::guarded<value_set_value>;
 }
 typedef BrisvaneAccessible BrisvaneSlider;
 typedef BrisvaneAccessibleClass BrisvaneSliderClass;
@@ -379,6 +378,9 @@ static gboolean action_do_action(AtkAction* action, gint index) {
         return FALSE;
     }
     const std::string path = path_of(action);
+    if (!exists(window_of(path)) || !reachable(path)) {
+        return FALSE;
+    }
     if (const auto entry = menu_entry(path)) {
         // As Return on the entry does: the menu closes, then the entry's command runs.
         run_when_idle(
@@ -389,9 +391,9 @@ static gboolean action_do_action(AtkAction* action, gint index) {
     return TRUE;
 }
 static void action_init(AtkActionIface* iface) {
-    iface->get_n_actions = action_get_n_actions;
-    iface->get_name = action_get_name;
-    iface->do_action = action_do_action;
+    iface->get_n_actions = ui::guarded<action_get_n_actions>;
+    iface->get_name = ui::guarded<action_get_name>;
+    iface->do_action = ui::guarded<action_do_action>;
 }
 typedef BrisvaneAccessible BrisvaneButton;
 typedef BrisvaneAccessibleClass BrisvaneButtonClass;
@@ -401,9 +403,16 @@ G_DEFINE_TYPE_WITH_CODE(BrisvaneButton, brisvane_button, brisvane_accessible_get
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, action_init))
 
 // An entry: its text, caret and selection, one run of attributes over the whole text, and its
-// editing.
+// editing. Offsets from a reader may be anything a gint holds: each is taken into the text.
 static generator::Secret entry_text(AtkText* text) {
     return row_text(path_of(text));
+}
+static gint clamped(long offset, long length) {
+    return static_cast<gint>(std::clamp(offset, 0L, length));
+}
+// A copy for ATK, never nothing: "" for an empty text.
+static gchar* copy_of(std::string_view text) {
+    return text.empty() ? g_strdup("") : g_strndup(text.data(), text.size());
 }
 static gchar* text_get_text(AtkText* text, gint start, gint end) {
     const generator::Secret text_now = entry_text(text);
@@ -413,7 +422,7 @@ static gchar* text_get_text(AtkText* text, gint start, gint end) {
         end = static_cast<gint>(length);
     }
     start = std::clamp<gint>(start, 0, end);
-    return g_utf8_substring(all.data(), start, end);
+    return copy_of(characters_of(all, start, end));
 }
 static gint text_get_character_count(AtkText* text) {
     return static_cast<gint>(characters(entry_text(text).view()));
@@ -427,35 +436,66 @@ static gunichar text_get_character_at_offset(AtkText* text, gint offset) {
     if (offset < 0 || offset >= characters(all)) {
         return 0;
     }
-    return g_utf8_get_char(g_utf8_offset_to_pointer(all.data(), offset));
+    return g_utf8_get_char(characters_of(all, offset, offset).data());
 }
-// The piece of the text at, before or after `offset` (`step` 0, -1 or 1), with its bounds.
-static gchar* text_piece(AtkText* text, gint offset, AtkTextBoundary boundary, int step,
-                         gint* start, gint* end) {
+// The piece of the text before, at or after the one at `offset` (`step` -1, 0 or 1), with its
+// bounds.
+static gchar* text_piece(AtkText* text, gint offset, Boundary boundary, int step, gint* start,
+                         gint* end) {
     const generator::Secret text_now = entry_text(text);
     const std::string_view all = text_now.view();
-    const auto length = static_cast<gint>(characters(all));
-    auto [from, to] = piece_at(all, offset, boundary);
-    if (step < 0) {
-        std::tie(from, to) = from > 0 ? piece_at(all, from - 1, boundary) : std::pair{0, 0};
-    } else if (step > 0) {
-        std::tie(from, to) = to < length ? piece_at(all, to, boundary) : std::pair{length, length};
+    const Span piece = piece_near(CodePoints(all), offset, boundary, step);
+    *start = static_cast<gint>(piece.start);
+    *end = static_cast<gint>(piece.end);
+    return copy_of(characters_of(all, piece.start, piece.end));
+}
+// A one-line text's sentence, line and paragraph are all of it.
+static Boundary boundary_of(AtkTextBoundary boundary) {
+    switch (boundary) {
+        case ATK_TEXT_BOUNDARY_CHAR:
+            return Boundary::Character;
+        case ATK_TEXT_BOUNDARY_WORD_START:
+            return Boundary::WordStart;
+        case ATK_TEXT_BOUNDARY_WORD_END:
+            return Boundary::WordEnd;
+        case ATK_TEXT_BOUNDARY_SENTENCE_START:
+        case ATK_TEXT_BOUNDARY_SENTENCE_END:
+        case ATK_TEXT_BOUNDARY_LINE_START:
+        case ATK_TEXT_BOUNDARY_LINE_END:
+            return Boundary::Whole;
     }
-    *start = from;
-    *end = to;
-    return g_utf8_substring(all.data(), from, to);
+    return Boundary::Nothing;
+}
+static Boundary boundary_of_granularity(AtkTextGranularity granularity) {
+    switch (granularity) {
+        case ATK_TEXT_GRANULARITY_CHAR:
+            return Boundary::Character;
+        case ATK_TEXT_GRANULARITY_WORD:
+            return Boundary::Word;
+        case ATK_TEXT_GRANULARITY_SENTENCE:
+        case ATK_TEXT_GRANULARITY_LINE:
+        case ATK_TEXT_GRANULARITY_PARAGRAPH:
+            return Boundary::Whole;
+    }
+    return Boundary::Nothing;
 }
 static gchar* text_get_text_at_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                       gint* start, gint* end) {
-    return text_piece(text, offset, boundary, 0, start, end);
+    return text_piece(text, offset, boundary_of(boundary), 0, start, end);
 }
 static gchar* text_get_text_before_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                           gint* start, gint* end) {
-    return text_piece(text, offset, boundary, -1, start, end);
+    return text_piece(text, offset, boundary_of(boundary), -1, start, end);
 }
 static gchar* text_get_text_after_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                          gint* start, gint* end) {
-    return text_piece(text, offset, boundary, 1, start, end);
+    return text_piece(text, offset, boundary_of(boundary), 1, start, end);
+}
+// Never nothing: for a granularity it does not know, atk-bridge would fall back on an assertion
+// that ends the program.
+static gchar* text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
+                                        gint* start, gint* end) {
+    return text_piece(text, offset, boundary_of_granularity(granularity), 0, start, end);
 }
 static gint text_get_n_selections(AtkText* text) {
     return call({path_of(text), "selection", "present"}) == "1" ? 1 : 0;
@@ -470,14 +510,17 @@ static gchar* text_get_selection(AtkText* text, gint index, gint* start, gint* e
     return text_get_text(text, *start, *end);
 }
 static gboolean text_set_caret_offset(AtkText* text, gint offset) {
-    run_when_idle(path_of(text), {{path_of(text), "icursor", offset}});
+    const gint at = clamped(offset, text_get_character_count(text));
+    run_when_idle(path_of(text), {{path_of(text), "icursor", at}});
     return TRUE;
 }
 static gboolean text_set_selection(AtkText* text, gint index, gint start, gint end) {
     if (index != 0) {
         return FALSE;
     }
-    run_when_idle(path_of(text), {{path_of(text), "selection", "range", start, end}});
+    const long length = text_get_character_count(text);
+    run_when_idle(path_of(text), {{path_of(text), "selection", "range", clamped(start, length),
+                                   clamped(end, length)}});
     return TRUE;
 }
 static gboolean text_add_selection(AtkText* text, gint start, gint end) {
@@ -490,6 +533,44 @@ static gboolean text_remove_selection(AtkText* text, gint index) {
     run_when_idle(path_of(text), {{path_of(text), "selection", "clear"}});
     return TRUE;
 }
+// Where a character is on the screen, from Tk's box of it in the row.
+static void text_get_character_extents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
+                                       gint* height, AtkCoordType) {
+    const std::string path = path_of(text);
+    *x = *y = *width = *height = 0;
+    if (!exists(path)) {
+        return;
+    }
+    // Tk takes an index outside the row to its nearest end.
+    const auto box = split_list(call({path, "bbox", offset}));
+    if (box.size() == 4) {
+        *x = number(call({"winfo", "rootx", path})) + number(box[0]);
+        *y = number(call({"winfo", "rooty", path})) + number(box[1]);
+        *width = number(box[2]);
+        *height = number(box[3]);
+    }
+}
+// Where characters `start` up to `end` are: from the first's box to the last's. Without it, ATK
+// would ask for each character in turn, up to any end a reader names.
+static void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType coords,
+                                   AtkTextRectangle* rectangle) {
+    const long length = text_get_character_count(text);
+    gint last_x = 0;
+    gint last_y = 0;
+    gint last_width = 0;
+    gint last_height = 0;
+    text_get_character_extents(text, clamped(start, length), &rectangle->x, &rectangle->y,
+                               &rectangle->width, &rectangle->height, coords);
+    text_get_character_extents(text, clamped(static_cast<long>(end) - 1, length), &last_x, &last_y,
+                               &last_width, &last_height, coords);
+    rectangle->width = std::max(0, last_x + last_width - rectangle->x);
+}
+// The pieces of text inside a rectangle: none are told. Without it, ATK would ask where each
+// character is, reading the whole row for each.
+static AtkTextRange** text_get_bounded_ranges(AtkText*, AtkTextRectangle*, AtkCoordType,
+                                              AtkTextClipType, AtkTextClipType) {
+    return g_new0(AtkTextRange*, 1);
+}
 static AtkAttributeSet* text_get_run_attributes(AtkText* text, gint, gint* start, gint* end) {
     *start = 0;
     *end = text_get_character_count(text);
@@ -499,20 +580,24 @@ static AtkAttributeSet* text_get_run_attributes(AtkText* text, gint, gint* start
     return g_slist_prepend(nullptr, attribute);
 }
 static void text_init(AtkTextIface* iface) {
-    iface->get_text = text_get_text;
-    iface->get_character_count = text_get_character_count;
-    iface->get_caret_offset = text_get_caret_offset;
-    iface->get_character_at_offset = text_get_character_at_offset;
-    iface->get_text_at_offset = text_get_text_at_offset;
-    iface->get_text_before_offset = text_get_text_before_offset;
-    iface->get_text_after_offset = text_get_text_after_offset;
-    iface->get_n_selections = text_get_n_selections;
-    iface->get_selection = text_get_selection;
-    iface->set_caret_offset = text_set_caret_offset;
-    iface->set_selection = text_set_selection;
-    iface->add_selection = text_add_selection;
-    iface->remove_selection = text_remove_selection;
-    iface->get_run_attributes = text_get_run_attributes;
+    iface->get_text = ui::guarded<text_get_text>;
+    iface->get_character_count = ui::guarded<text_get_character_count>;
+    iface->get_caret_offset = ui::guarded<text_get_caret_offset>;
+    iface->get_character_at_offset = ui::guarded<text_get_character_at_offset>;
+    iface->get_text_at_offset = ui::guarded<text_get_text_at_offset>;
+    iface->get_text_before_offset = ui::guarded<text_get_text_before_offset>;
+    iface->get_text_after_offset = ui::guarded<text_get_text_after_offset>;
+    iface->get_string_at_offset = ui::guarded<text_get_string_at_offset>;
+    iface->get_n_selections = ui::guarded<text_get_n_selections>;
+    iface->get_selection = ui::guarded<text_get_selection>;
+    iface->set_caret_offset = ui::guarded<text_set_caret_offset>;
+    iface->set_selection = ui::guarded<text_set_selection>;
+    iface->add_selection = ui::guarded<text_add_selection>;
+    iface->remove_selection = ui::guarded<text_remove_selection>;
+    iface->get_run_attributes = ui::guarded<text_get_run_attributes>;
+    iface->get_character_extents = ui::guarded<text_get_character_extents>;
+    iface->get_range_extents = ui::guarded<text_get_range_extents>;
+    iface->get_bounded_ranges = ui::guarded<text_get_bounded_ranges>;
 }
 typedef BrisvaneAccessible BrisvaneEntry;
 typedef BrisvaneAccessibleClass BrisvaneEntryClass;
@@ -529,42 +614,51 @@ static std::string given_text(const gchar* text, gint length) {
 }
 static void editable_set_text_contents(AtkEditableText* text, const gchar* contents) {
     const std::string path = path_of(text);
-    run_when_idle(path,
-                  {{path, "delete", 0, "end"}, {path, "insert", 0, given_text(contents, -1)}});
+    run_when_idle(path, {{path, "delete", 0, "end"},
+                         {path, "insert", 0, internal_text(given_text(contents, -1))}});
+}
+static long row_length(AtkEditableText* text) {
+    return characters(row_text(path_of(text)).view());
 }
 static void editable_insert_text(AtkEditableText* text, const gchar* string, gint length,
                                  gint* position) {
     const std::string path = path_of(text);
     const std::string inserted = given_text(string, length);
-    run_when_idle(path, {{path, "insert", *position, inserted}});
-    *position += static_cast<gint>(g_utf8_strlen(inserted.c_str(), -1));
+    const gint at = clamped(*position, row_length(text));
+    run_when_idle(path, {{path, "insert", at, internal_text(inserted)}});
+    // Where the inserted text ends, which a row can hold: never past what a gint holds.
+    *position = clamped(at + g_utf8_strlen(inserted.c_str(), -1), std::numeric_limits<gint>::max());
 }
 static void editable_delete_text(AtkEditableText* text, gint start, gint end) {
     const std::string path = path_of(text);
-    run_when_idle(path, {{path, "delete", start, end}});
+    const long length = row_length(text);
+    run_when_idle(path, {{path, "delete", clamped(start, length), clamped(end, length)}});
 }
 // Cut, copy and paste go through the program's own clipboard bindings, as the menu's do.
 static void editable_cut_text(AtkEditableText* text, gint start, gint end) {
     const std::string path = path_of(text);
-    run_when_idle(
-        path, {{path, "selection", "range", start, end}, {"event", "generate", path, "<<Cut>>"}});
+    const long length = row_length(text);
+    run_when_idle(path, {{path, "selection", "range", clamped(start, length), clamped(end, length)},
+                         {"event", "generate", path, "<<Cut>>"}});
 }
 static void editable_copy_text(AtkEditableText* text, gint start, gint end) {
     const std::string path = path_of(text);
-    run_when_idle(
-        path, {{path, "selection", "range", start, end}, {"event", "generate", path, "<<Copy>>"}});
+    const long length = row_length(text);
+    run_when_idle(path, {{path, "selection", "range", clamped(start, length), clamped(end, length)},
+                         {"event", "generate", path, "<<Copy>>"}});
 }
 static void editable_paste_text(AtkEditableText* text, gint position) {
     const std::string path = path_of(text);
-    run_when_idle(path, {{path, "icursor", position}, {"event", "generate", path, "<<Paste>>"}});
+    run_when_idle(path, {{path, "icursor", clamped(position, row_length(text))},
+                         {"event", "generate", path, "<<Paste>>"}});
 }
 static void editable_text_init(AtkEditableTextIface* iface) {
-    iface->set_text_contents = editable_set_text_contents;
-    iface->insert_text = editable_insert_text;
-    iface->delete_text = editable_delete_text;
-    iface->cut_text = editable_cut_text;
-    iface->copy_text = editable_copy_text;
-    iface->paste_text = editable_paste_text;
+    iface->set_text_contents = ui::guarded<editable_set_text_contents>;
+    iface->insert_text = ui::guarded<editable_insert_text>;
+    iface->delete_text = ui::guarded<editable_delete_text>;
+    iface->cut_text = ui::guarded<editable_cut_text>;
+    iface->copy_text = ui::guarded<editable_copy_text>;
+    iface->paste_text = ui::guarded<editable_paste_text>;
 }
 static void brisvane_entry_init(BrisvaneEntry*) {}
 static void brisvane_entry_class_init(BrisvaneEntryClass*) {}
@@ -572,9 +666,36 @@ G_DEFINE_TYPE_WITH_CODE(BrisvaneEntry, brisvane_entry, brisvane_accessible_get_t
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, text_init)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, editable_text_init))
 
+// atk-bridge answers Text.GetStringAtOffset through this function, and when it answers nothing
+// the bridge falls back on older calls that end the program with an assertion for a granularity
+// they do not know. libatk's own answers nothing for any negative offset, whatever the object
+// does; this one, which the bridge finds first since it is loaded as this module's dependency,
+// never does. A negative offset has no piece: "" from -1 to -1, as libatk's bounds say.
+gchar* atk_text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
+                                     gint* start_offset, gint* end_offset) {
+    gint start = -1;
+    gint end = -1;
+    gchar* piece = nullptr;
+    if (offset >= 0 && ATK_IS_TEXT(text) && ATK_TEXT_GET_IFACE(text)->get_string_at_offset) {
+        piece =
+            ATK_TEXT_GET_IFACE(text)->get_string_at_offset(text, offset, granularity, &start, &end);
+    }
+    if (start_offset != nullptr) {
+        *start_offset = start;
+    }
+    if (end_offset != nullptr) {
+        *end_offset = end;
+    }
+    return piece != nullptr ? piece : g_strdup("");
+}
+
 }  // extern "C"
 
 namespace accessible {
+
+std::string path_of_object(gpointer object) {
+    return path_of(object);
+}
 
 Kind kind_of_object(gpointer object) {
     return static_cast<Kind>(self(object)->kind);
@@ -590,12 +711,25 @@ AtkObject* find_object(const std::string& path) {
 }
 
 void forget_object(const std::string& path) {
-    const auto found = objects.find(path);
-    if (found != objects.end()) {
-        atk_object_notify_state_change(found->second, ATK_STATE_DEFUNCT, TRUE);
-        g_object_unref(found->second);
-        objects.erase(found);
+    // The window's own object, and a menu's entries, whose paths are the menu's, '#' and more.
+    const auto first = objects.lower_bound(path);
+    auto last = first;
+    while (last != objects.end() && (last->first == path || last->first.starts_with(path + "#"))) {
+        ++last;
     }
+    std::vector<AtkObject*> gone;
+    for (auto at = first; at != last; ++at) {
+        gone.push_back(at->second);
+    }
+    objects.erase(first, last);
+    for (AtkObject* object : gone) {
+        atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+        g_object_unref(object);
+    }
+}
+
+void forget_child_lists() {
+    child_lists.clear();
 }
 
 AtkObject* object_for(const std::string& path, Kind kind) {
@@ -606,6 +740,7 @@ AtkObject* object_for(const std::string& path, Kind kind) {
     const GType type = kind == Kind::Slider                             ? brisvane_slider_get_type()
                        : kind == Kind::Button || kind == Kind::MenuItem ? brisvane_button_get_type()
                        : kind == Kind::Entry                            ? brisvane_entry_get_type()
+                       : kind == Kind::Label                            ? label_type()
                        : kind == Kind::Frame || kind == Kind::Alert
                            ? brisvane_frame_get_type()
                            : brisvane_accessible_get_type();

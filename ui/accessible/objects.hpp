@@ -19,9 +19,16 @@ AtkObject* application();
 // The object already made for `path`, or nullptr.
 AtkObject* find_object(const std::string& path);
 
-// Marks the object for `path` defunct, for readers that still hold it, and lets it go.
+// Marks the object for `path` (and for a menu, its entries' objects) defunct, for readers that
+// still hold them, and lets them go.
 void forget_object(const std::string& path);
 
+// What objects hold is read afresh from Tk next time: a window was made, shown or destroyed.
+void forget_child_lists();
+
 Kind kind_of_object(gpointer object);
+
+// The path of the widget (or menu entry) the object stands for.
+std::string path_of_object(gpointer object);
 
 }  // namespace accessible

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/accessible/widgets.hpp"
+#include "ui/c_callback.hpp"
 
 namespace accessible {
 namespace {
@@ -26,7 +27,7 @@ struct Request {
 void run_request(ClientData data) {
     const std::unique_ptr<Request> request(static_cast<Request*>(data));
     const std::string window = window_of(request->target);
-    if (!exists(window) || blocked_by_grab(window)) {
+    if (!exists(window) || !reachable(request->target) || blocked_by_grab(window)) {
         return;
     }
     for (const auto& words : request->commands) {
@@ -51,7 +52,7 @@ void run_when_idle(const std::string& target,
         request->commands.emplace_back(words);
     }
     // The idle handler owns the request from here on.
-    Tcl_DoWhenIdle(run_request, request.release());
+    Tcl_DoWhenIdle(ui::guarded<run_request>, request.release());
 }
 
 void after_each_request(void (*announce)(const std::string& window)) {

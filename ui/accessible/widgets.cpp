@@ -3,6 +3,8 @@
 
 #include "ui/accessible/widgets.hpp"
 
+#include "ui/accessible/external_text.hpp"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -41,11 +43,24 @@ bool exists(const std::string& path) {
 }
 
 generator::Secret row_text(const std::string& path) {
-    // Read straight from the interpreter's result, so that no other copy of ours is made.
+    // Converted straight from the interpreter's result, so that no other copy of ours is made.
     const tcl::Obj words[] = {path, "get"};
-    generator::Secret text(evaluate(words) == TCL_OK ? Tcl_GetStringResult(the_interp) : "");
+    generator::Secret text = evaluate(words) == TCL_OK ? external_text(Tcl_GetObjResult(the_interp))
+                                                       : generator::Secret();
     Tcl_ResetResult(the_interp);
     return text;
+}
+
+std::string shown_text(std::initializer_list<tcl::Obj> words) {
+    const int code = evaluate(std::span(words.begin(), words.size()));
+    std::string text(code == TCL_OK ? external_text(Tcl_GetObjResult(the_interp)).view() : "");
+    Tcl_ResetResult(the_interp);
+    return text;
+}
+
+bool reachable(const std::string& path) {
+    const auto entry = menu_entry(path);
+    return !entry || call({"winfo", "ismapped", entry->menu}) == "1";
 }
 
 long characters(std::string_view text) {
@@ -225,17 +240,17 @@ std::string name_of(const std::string& path, Kind kind) {
             return "brisvane";
         case Kind::Frame:
         case Kind::Alert:
-            return call({"wm", "title", path});
+            return shown_text({"wm", "title", path});
         case Kind::Label:
         case Kind::Button:
-            return call({path, "cget", "-text"});
+            return shown_text({path, "cget", "-text"});
         case Kind::Slider:
             return "Length";
         case Kind::Entry:
             return row_name(path);
         case Kind::MenuItem: {
             const MenuEntry entry = *menu_entry(path);
-            return call({entry.menu, "entrycget", entry.index, "-label"});
+            return shown_text({entry.menu, "entrycget", entry.index, "-label"});
         }
         case Kind::Menu:
         case Kind::Other:

@@ -29,9 +29,16 @@ std::vector<std::string> split_list(const std::string& list);
 bool exists(const std::string& path);
 int number(const std::string& text);
 
-// A row's text, which is a password, in memory wiped before it is freed. (Tcl's and Tk's own
-// copies live as long as the row, as without a screen reader.)
+// A row's text, which is a password, as valid UTF-8 in memory wiped before it is freed. (Tcl's
+// and Tk's own copies live as long as the row, as without a screen reader.)
 generator::Secret row_text(const std::string& path);
+
+// The result of the command whose words are `words`, as valid UTF-8 for a reader (a name, a
+// label's text), or "" when it fails.
+std::string shown_text(std::initializer_list<tcl::Obj> words);
+
+// Whether a reader may act on the object at `path` now: a menu's entry only while its menu shows.
+bool reachable(const std::string& path);
 
 // The number of characters in `text`, UTF-8 that need not end in a nul.
 long characters(std::string_view text);

@@ -1,0 +1,175 @@
+// What the accessibility module makes of a row's text: the pieces a reader asks for by boundary,
+// the change an edit made, and the UTF-8 that leaves for D-Bus; and that each is linear in the
+// text's length.
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/accessible/external_text.hpp"
+#include "ui/accessible/text_pieces.hpp"
+#include "ui/tcl.hpp"
+
+namespace {
+
+using accessible::Boundary;
+using accessible::Change;
+using accessible::CodePoints;
+using accessible::Span;
+
+struct PieceCase {
+    std::string text;
+    long offset;
+    Boundary boundary;
+    int step;
+    Span expected;
+};
+
+TEST(TextPieces, ByBoundaryBeforeAtAndAfter) {
+    const long max = 2147483647L;
+    const long min = -2147483648L;
+    const std::vector<PieceCase> cases = {
+        // Characters, é taking one offset as any other.
+        {"ab\u00e9d", 2, Boundary::Character, 0, {2, 3}},
+        {"ab\u00e9d", 2, Boundary::Character, -1, {1, 2}},
+        {"ab\u00e9d", 2, Boundary::Character, 1, {3, 4}},
+        {"ab\u00e9d", 0, Boundary::Character, -1, {0, 0}},
+        {"ab\u00e9d", 3, Boundary::Character, 1, {4, 4}},
+        {"ab\u00e9d", 4, Boundary::Character, 0, {4, 4}},
+        // Words with the spaces after them, and with the spaces before them.
+        {"one two  three", 5, Boundary::WordStart, 0, {4, 9}},
+        {"one two  three", 5, Boundary::WordStart, -1, {0, 4}},
+        {"one two  three", 5, Boundary::WordStart, 1, {9, 14}},
+        {"one two  three", 5, Boundary::WordEnd, 0, {3, 7}},
+        {"one two  three", 5, Boundary::WordEnd, 1, {7, 14}},
+        {"one two  three", 1, Boundary::WordEnd, -1, {0, 0}},
+        {"one two  three", 8, Boundary::WordStart, 0, {4, 9}},
+        {"one two  three", 8, Boundary::WordEnd, 0, {7, 14}},
+        {"one two  three", 7, Boundary::WordEnd, -1, {3, 7}},
+        {"  one", 1, Boundary::WordStart, 0, {0, 2}},
+        {"one  ", 5, Boundary::WordEnd, 0, {3, 5}},
+        // A word alone, or outside a word the one before it (the first, at the start).
+        {"one two  three", 5, Boundary::Word, 0, {4, 7}},
+        {"one two  three", 8, Boundary::Word, 0, {4, 7}},
+        {"one two  three", 14, Boundary::Word, 0, {9, 14}},
+        {"  one", 0, Boundary::Word, 0, {2, 5}},
+        {"   ", 1, Boundary::Word, 0, {3, 3}},
+        // A password is one word; the line is all of it.
+        {"a[b]{c}$d", 4, Boundary::WordStart, 0, {0, 9}},
+        {"a[b]{c}$d", 4, Boundary::Whole, 0, {0, 9}},
+        {"a[b]{c}$d", 4, Boundary::Whole, 1, {9, 9}},
+        {"a[b]{c}$d", 4, Boundary::Nothing, 0, {4, 4}},
+        // Offsets anywhere are taken into the text.
+        {"abc", max, Boundary::Character, 0, {3, 3}},
+        {"abc", min, Boundary::Character, 0, {0, 1}},
+        {"abc", max, Boundary::WordEnd, 1, {3, 3}},
+        {"abc", min, Boundary::Word, -1, {0, 0}},
+        {"", 5, Boundary::WordStart, 0, {0, 0}},
+        {"", -5, Boundary::Whole, -1, {0, 0}},
+    };
+    for (const PieceCase& c : cases) {
+        const Span piece = accessible::piece_near(CodePoints(c.text), c.offset, c.boundary, c.step);
+        EXPECT_EQ(piece, c.expected) << "\"" << c.text << "\" at " << c.offset << " boundary "
+                                     << static_cast<int>(c.boundary) << " step " << c.step << ": "
+                                     << piece.start << " " << piece.end;
+    }
+}
+
+TEST(TextPieces, EditAsOneRemovalAndOneInsertion) {
+    struct Case {
+        std::string before;
+        std::string now;
+        Change expected;
+    };
+    const std::vector<Case> cases = {
+        {"", "", {0, 0, 0}},
+        {"abc", "abc", {3, 0, 0}},
+        {"", "abc", {0, 0, 3}},
+        {"abc", "", {0, 3, 0}},
+        {"abc", "abxc", {2, 0, 1}},
+        {"abc", "ac", {1, 1, 0}},
+        {"abc", "aXc", {1, 1, 1}},
+        {"aaa", "aaaa", {3, 0, 1}},
+        {"ab\u00e9d", "ab\U0001F600d", {2, 1, 1}},
+        {"[x]$y", "{x}$y", {0, 3, 3}},
+        {"[x]$y", "[x}$y", {2, 1, 1}},
+        {"abcabc", "abc", {3, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        const Change change = accessible::change_between(CodePoints(c.before), CodePoints(c.now));
+        EXPECT_EQ(change, c.expected)
+            << "\"" << c.before << "\" to \"" << c.now << "\": " << change.start << " "
+            << change.removed << " " << change.inserted;
+    }
+}
+
+TEST(TextPieces, CharactersOfValidUtf8) {
+    const std::string text = "a\u00e9\U0001F600b";
+    EXPECT_EQ(accessible::characters_of(text, 1, 3), "\u00e9\U0001F600");
+    EXPECT_EQ(accessible::characters_of(text, 0, 0), "");
+    EXPECT_EQ(accessible::characters_of(text, 3, 4), "b");
+}
+
+// Reading and diffing a long row walks it a few times, not once for every character: a word
+// read and an edit of a 100,000-character row, each of which takes about 2 ms here, take well
+// under a second (a bound 100 times above, against a hang or a quadratic walk: one was 20 s).
+TEST(TextPieces, LongRowIsLinear) {
+    const std::string row(100000, 'x');
+    std::string edited = row;
+    edited.insert(50000, "y");
+    const auto started = std::chrono::steady_clock::now();
+    const CodePoints before(row);
+    const CodePoints now(edited);
+    EXPECT_EQ(accessible::piece_near(before, 50000, Boundary::WordStart, 0), (Span{0, 100000}));
+    EXPECT_EQ(accessible::piece_near(before, 50000, Boundary::Word, 0), (Span{0, 100000}));
+    EXPECT_EQ(accessible::change_between(before, now), (Change{50000, 0, 1}));
+    EXPECT_EQ(accessible::characters_of(edited, 50000, 50001), "y");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+}
+
+// Text as Tcl holds it when it comes from outside in UTF-8, as a pasted selection does.
+tcl::Obj tcl_text(tcl::Interp& interp, std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    return interp.call({"encoding", "convertfrom", "utf-8", tcl::Obj::bytes({bytes, utf8.size()})});
+}
+
+TEST(ExternalText, ValidUtf8ForDBus) {
+    tcl::Interp interp;
+    struct Case {
+        std::string given;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"aéb", "aéb"},
+        {std::string("a\0b", 3), "a␀b"},
+        {std::string("\0", 1), "␀"},
+        {"😀", "😀"},
+        {"x😀y😁", "x😀y😁"},
+        {"[a]{b}$c", "[a]{b}$c"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const tcl::Obj text = tcl_text(interp, c.given);
+        const generator::Secret shown = accessible::external_text(text.get());
+        EXPECT_EQ(shown.view(), c.expected) << "from Tcl's " << text.str().size() << " bytes";
+        EXPECT_TRUE(g_utf8_validate(shown.view().data(), static_cast<gssize>(shown.view().size()),
+                                    nullptr));
+    }
+}
+
+TEST(ExternalText, WhatIsNotUtf8BecomesTheReplacementCharacter) {
+    // A lone surrogate, which Tcl keeps as it is given.
+    const tcl::Obj text(Tcl_NewStringObj("a\xed\xa0\x80z", -1));
+    const generator::Secret shown = accessible::external_text(text.get());
+    EXPECT_TRUE(
+        g_utf8_validate(shown.view().data(), static_cast<gssize>(shown.view().size()), nullptr));
+    EXPECT_EQ(shown.view().front(), 'a');
+    EXPECT_EQ(shown.view().back(), 'z');
+}
+
+}  // namespace

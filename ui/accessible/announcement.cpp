@@ -1,0 +1,73 @@
+// Telling a screen reader, unasked, of something new that does not take the focus: one object of
+// the notification role, which shows for a moment with a name and hides again. A reader speaks
+// a notification as it shows; of a window's other changes it speaks only those at the focus.
+
+#include "ui/accessible/announcement.hpp"
+
+namespace accessible {
+namespace {
+
+constexpr guint SHOWN_FOR_MS = 1000;
+
+AtkObject* notification = nullptr;  // made at the first announcement, kept to the end
+bool shown = false;
+guint hide_source = 0;
+
+AtkRole notification_role(AtkObject*) {
+    return ATK_ROLE_NOTIFICATION;
+}
+
+AtkStateSet* notification_states(AtkObject*) {
+    AtkStateSet* states = atk_state_set_new();
+    if (shown) {
+        atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+        atk_state_set_add_state(states, ATK_STATE_SHOWING);
+    }
+    return states;
+}
+
+void set_shown(bool now) {
+    shown = now;
+    atk_object_notify_state_change(notification, ATK_STATE_VISIBLE, now);
+    atk_object_notify_state_change(notification, ATK_STATE_SHOWING, now);
+}
+
+gboolean hide(gpointer) {
+    hide_source = 0;
+    set_shown(false);
+    return G_SOURCE_REMOVE;
+}
+
+GType notification_type() {
+    static const GType type = [] {
+        GTypeQuery query;
+        g_type_query(ATK_TYPE_OBJECT, &query);
+        return g_type_register_static_simple(
+            ATK_TYPE_OBJECT, "BrisvaneNotification", query.class_size,
+            [](gpointer klass, gpointer) {
+                auto* atk = ATK_OBJECT_CLASS(klass);
+                atk->get_role = notification_role;
+                atk->ref_state_set = notification_states;
+            },
+            query.instance_size, nullptr, GTypeFlags{});
+    }();
+    return type;
+}
+
+}  // namespace
+
+void announce(AtkObject* frame, const std::string& name) {
+    if (notification == nullptr) {
+        notification = ATK_OBJECT(g_object_new(notification_type(), nullptr));
+    }
+    if (hide_source != 0) {
+        g_source_remove(hide_source);
+        hide(nullptr);
+    }
+    atk_object_set_parent(notification, frame);
+    atk_object_set_name(notification, name.c_str());
+    set_shown(true);
+    hide_source = g_timeout_add(SHOWN_FOR_MS, hide, nullptr);
+}
+
+}  // namespace accessible

@@ -1,0 +1,198 @@
+// A label's text for a screen reader: the text by lines, and where each line shows, read from Tk
+// whenever a reader asks. A label has no caret and no selection.
+
+#include "ui/accessible/label_text.hpp"
+
+#include <atk/atk.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/accessible/objects.hpp"
+#include "ui/accessible/widgets.hpp"
+#include "ui/c_callback.hpp"
+
+extern "C" GType brisvane_accessible_get_type();
+
+namespace accessible {
+namespace {
+
+struct Line {
+    gint start;  // in characters, from the start of the text
+    gint end;    // after the line's last character, before its newline
+};
+
+std::string label_text(gpointer object) {
+    return call({path_of_object(object), "cget", "-text"});
+}
+
+// The lines of `text`, split at its newlines.
+std::vector<Line> lines_of(const std::string& text) {
+    std::vector<Line> lines;
+    gint start = 0;
+    gint at = 0;
+    for (const gchar* p = text.c_str(); *p != '\0'; p = g_utf8_next_char(p), ++at) {
+        if (*p == '\n') {
+            lines.push_back({start, at});
+            start = at + 1;
+        }
+    }
+    lines.push_back({start, at});
+    return lines;
+}
+
+std::string piece(const std::string& text, gint start, gint end) {
+    gchar* cut = g_utf8_substring(text.c_str(), start, end);
+    std::string result(cut);
+    g_free(cut);
+    return result;
+}
+
+gchar* text_get_text(AtkText* text, gint start, gint end) {
+    const std::string all = label_text(text);
+    const auto length = static_cast<gint>(characters(all));
+    end = end < 0 || end > length ? length : end;
+    start = std::clamp<gint>(start, 0, end);
+    return g_utf8_substring(all.c_str(), start, end);
+}
+
+gint text_get_character_count(AtkText* text) {
+    return static_cast<gint>(characters(label_text(text)));
+}
+
+gint text_get_caret_offset(AtkText*) {
+    return 0;
+}
+
+gunichar text_get_character_at_offset(AtkText* text, gint offset) {
+    const std::string all = label_text(text);
+    if (offset < 0 || offset >= characters(all)) {
+        return 0;
+    }
+    return g_utf8_get_char(g_utf8_offset_to_pointer(all.c_str(), offset));
+}
+
+// The line that holds `offset`, with its newline, or the character there for any other boundary.
+gchar* text_at(AtkText* text, gint offset, AtkTextBoundary boundary, int step, gint* start,
+               gint* end) {
+    const std::string all = label_text(text);
+    const auto length = static_cast<gint>(characters(all));
+    offset = std::clamp<gint>(offset, 0, length);
+    if (boundary == ATK_TEXT_BOUNDARY_LINE_START || boundary == ATK_TEXT_BOUNDARY_LINE_END ||
+        boundary == ATK_TEXT_BOUNDARY_SENTENCE_START ||
+        boundary == ATK_TEXT_BOUNDARY_SENTENCE_END) {
+        const std::vector<Line> lines = lines_of(all);
+        auto index =
+            static_cast<long>(std::find_if(lines.begin(), lines.end(),
+                                           [&](const Line& line) { return offset <= line.end; }) -
+                              lines.begin());
+        index = std::clamp<long>(index + step, 0, static_cast<long>(lines.size()) - 1);
+        const Line& line = lines[static_cast<std::size_t>(index)];
+        *start = line.start;
+        *end = std::min(line.end + 1, length);  // the newline belongs to its line
+    } else {
+        *start = std::clamp<gint>(offset + step, 0, length);
+        *end = std::min(*start + 1, length);
+    }
+    return g_utf8_substring(all.c_str(), *start, *end);
+}
+
+gchar* text_get_text_at_offset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start,
+                               gint* end) {
+    return text_at(text, offset, boundary, 0, start, end);
+}
+gchar* text_get_text_before_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
+                                   gint* start, gint* end) {
+    return text_at(text, offset, boundary, -1, start, end);
+}
+gchar* text_get_text_after_offset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start,
+                                  gint* end) {
+    return text_at(text, offset, boundary, 1, start, end);
+}
+
+// Where the characters from `start` to `end` (on one line) show on the screen: Tk stacks the
+// lines in the middle of the label, each centred across it, in the label's font.
+void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType,
+                            AtkTextRectangle* rectangle) {
+    *rectangle = {0, 0, 0, 0};
+    const std::string path = path_of_object(text);
+    if (!exists(path)) {
+        return;
+    }
+    const std::string all = label_text(text);
+    const std::vector<Line> lines = lines_of(all);
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [&](const Line& line) { return start <= line.end; });
+    if (at == lines.end()) {
+        return;
+    }
+    std::string font = call({path, "cget", "-font"});
+    if (font.empty()) {
+        font = "TkDefaultFont";
+    }
+    const auto width_of = [&](gint from, gint to) {
+        return number(call({"font", "measure", font, piece(all, from, to)}));
+    };
+    const int line_height = number(call({"font", "metrics", font, "-linespace"}));
+    const int height = number(call({"winfo", "height", path}));
+    const int width = number(call({"winfo", "width", path}));
+    const int line = static_cast<int>(at - lines.begin());
+    const int left = std::max(0, (width - width_of(at->start, at->end)) / 2);
+    end = std::clamp<gint>(end, start, at->end);
+    rectangle->x = number(call({"winfo", "rootx", path})) + left + width_of(at->start, start);
+    rectangle->y = number(call({"winfo", "rooty", path})) +
+                   std::max(0, (height - line_height * static_cast<int>(lines.size())) / 2) +
+                   line * line_height;
+    rectangle->width = width_of(start, end);
+    rectangle->height = line_height;
+}
+
+void text_get_character_extents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
+                                gint* height, AtkCoordType coords) {
+    AtkTextRectangle rectangle;
+    text_get_range_extents(text, offset, offset + 1, coords, &rectangle);
+    *x = rectangle.x;
+    *y = rectangle.y;
+    *width = rectangle.width;
+    *height = rectangle.height;
+}
+
+gint text_get_n_selections(AtkText*) {
+    return 0;
+}
+
+void label_text_init(gpointer iface, gpointer) {
+    auto* text = static_cast<AtkTextIface*>(iface);
+    text->get_text = ui::guarded<text_get_text>;
+    text->get_character_count = ui::guarded<text_get_character_count>;
+    text->get_caret_offset = ui::guarded<text_get_caret_offset>;
+    text->get_character_at_offset = ui::guarded<text_get_character_at_offset>;
+    text->get_text_at_offset = ui::guarded<text_get_text_at_offset>;
+    text->get_text_before_offset = ui::guarded<text_get_text_before_offset>;
+    text->get_text_after_offset = ui::guarded<text_get_text_after_offset>;
+    text->get_range_extents = ui::guarded<text_get_range_extents>;
+    text->get_character_extents = ui::guarded<text_get_character_extents>;
+    text->get_n_selections = ui::guarded<text_get_n_selections>;
+}
+
+}  // namespace
+
+GType label_type() {
+    static const GType type = [] {
+        // The module's object as it is, with the text interface added.
+        const GType parent = brisvane_accessible_get_type();
+        GTypeQuery query;
+        g_type_query(parent, &query);
+        const GType label =
+            g_type_register_static_simple(parent, "BrisvaneLabel", query.class_size, nullptr,
+                                          query.instance_size, nullptr, GTypeFlags{});
+        const GInterfaceInfo text = {label_text_init, nullptr, nullptr};
+        g_type_add_interface_static(label, ATK_TYPE_TEXT, &text);
+        return label;
+    }();
+    return type;
+}
+
+}  // namespace accessible

@@ -1,0 +1,60 @@
+#pragma once
+// The pieces a reader asks of a row's one line of text (a character, a word, all of it) and the
+// change an edit made, each found in time linear in the text's length. Knows nothing of ATK or Tk.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace accessible {
+
+// The characters (code points) of valid UTF-8 text, read once so that the character at any offset
+// is at hand; wiped before they are freed, since a row's text is a password.
+class CodePoints {
+public:
+    explicit CodePoints(std::string_view utf8);
+    CodePoints(const CodePoints&) = delete;
+    CodePoints& operator=(const CodePoints&) = delete;
+    ~CodePoints();
+
+    long size() const noexcept { return static_cast<long>(m_chars.size()); }
+    char32_t operator[](long i) const noexcept { return m_chars[static_cast<std::size_t>(i)]; }
+
+private:
+    std::vector<char32_t> m_chars;
+};
+
+// What a piece reaches to: one character; a word with the spaces after it (WordStart) or before
+// it (WordEnd); a word alone (Word); all of the line (Whole, for a sentence, line or paragraph of
+// a one-line text); nothing (Nothing, for a kind a reader may name but none of these is).
+enum class Boundary { Character, WordStart, WordEnd, Word, Whole, Nothing };
+
+// A piece's bounds in characters, from `start` up to `end`.
+struct Span {
+    long start;
+    long end;
+    bool operator==(const Span&) const = default;
+};
+
+// The piece that holds `offset`, which may be anything: it is taken to the nearest end of the
+// text first.
+Span piece_at(const CodePoints& text, long offset, Boundary boundary);
+
+// The piece before (`step` -1), at (0) or after (1) the one that holds `offset`; before the first
+// piece is the empty one at 0, after the last the empty one at the end.
+Span piece_near(const CodePoints& text, long offset, Boundary boundary, int step);
+
+// An edit's change: from character `start`, `removed` characters of the text before gave way to
+// `inserted` characters of the text now, around what the two share at their start and end.
+struct Change {
+    long start;
+    long removed;
+    long inserted;
+    bool operator==(const Change&) const = default;
+};
+Change change_between(const CodePoints& before, const CodePoints& now);
+
+// The bytes of characters `start` up to `end` of valid UTF-8 `text` (both within its length).
+std::string_view characters_of(std::string_view text, long start, long end);
+
+}  // namespace accessible
