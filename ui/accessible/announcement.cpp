@@ -4,6 +4,8 @@
 
 #include "ui/accessible/announcement.hpp"
 
+#include "ui/c_callback.hpp"
+
 namespace accessible {
 namespace {
 
@@ -46,8 +48,8 @@ GType notification_type() {
             ATK_TYPE_OBJECT, "BrisvaneNotification", query.class_size,
             [](gpointer klass, gpointer) {
                 auto* atk = ATK_OBJECT_CLASS(klass);
-                atk->get_role = notification_role;
-                atk->ref_state_set = notification_states;
+                atk->get_role = ui::guarded<notification_role>;
+                atk->ref_state_set = ui::guarded<notification_states>;
             },
             query.instance_size, nullptr, GTypeFlags{});
     }();
@@ -67,7 +69,7 @@ void announce(AtkObject* frame, const std::string& name) {
     atk_object_set_parent(notification, frame);
     atk_object_set_name(notification, name.c_str());
     set_shown(true);
-    hide_source = g_timeout_add(SHOWN_FOR_MS, hide, nullptr);
+    hide_source = g_timeout_add(SHOWN_FOR_MS, ui::guarded<hide>, nullptr);
 }
 
 }  // namespace accessible

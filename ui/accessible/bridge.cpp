@@ -76,7 +76,7 @@ void on_focus(const std::string& path) {
         g_signal_emit_by_name(frame, "activate");
         if (first_activation == 0) {
             first_activation = g_get_monotonic_time();
-            g_timeout_add(REPEAT_ACTIVATION_MS, repeat_activation, nullptr);
+            g_timeout_add(REPEAT_ACTIVATION_MS, ui::guarded<repeat_activation>, nullptr);
         }
     }
     const Kind kind = kind_of(path);
