@@ -49,12 +49,18 @@ void announce_focus(AtkObject* object) {
 // takes the focus is told as active again, now and then for some seconds, until the reader has
 // heard it. (A reader ignores the activation of the window that is active already.)
 constexpr guint REPEAT_ACTIVATION_MS = 250;
-constexpr gint64 REPEAT_ACTIVATION_FOR_US = 5 * G_USEC_PER_SEC;
+constexpr gint64 REPEAT_ACTIVATION_FOR_US = 10 * G_USEC_PER_SEC;
 gint64 first_activation = 0;  // on GLib's monotonic clock; 0 before it
+
+// A window is told as active with its state, which a reader may have kept from before.
+void tell_active(AtkObject* frame, bool active) {
+    atk_object_notify_state_change(frame, ATK_STATE_ACTIVE, active);
+    g_signal_emit_by_name(frame, active ? "activate" : "deactivate");
+}
 
 gboolean repeat_activation(gpointer) {
     if (active_frame != nullptr) {
-        g_signal_emit_by_name(active_frame, "activate");
+        tell_active(active_frame, true);
     }
     return g_get_monotonic_time() - first_activation < REPEAT_ACTIVATION_FOR_US ? G_SOURCE_CONTINUE
                                                                                 : G_SOURCE_REMOVE;
@@ -70,10 +76,10 @@ void on_focus(const std::string& path) {
                            : active_frame;
     if (frame != active_frame) {
         if (active_frame != nullptr) {
-            g_signal_emit_by_name(active_frame, "deactivate");
+            tell_active(active_frame, false);
         }
         active_frame = frame;
-        g_signal_emit_by_name(frame, "activate");
+        tell_active(frame, true);
         if (first_activation == 0) {
             first_activation = g_get_monotonic_time();
             g_timeout_add(REPEAT_ACTIVATION_MS, ui::guarded<repeat_activation>, nullptr);
