@@ -27,20 +27,21 @@ std::string start_accessibility(tcl::Interp& interp) {
     // The program in the build folder names that folder, its own, as its RUNPATH; installing
     // it takes the RUNPATH out, so no build folder is left in the installed program.
     const std::string build_folder = program_runpath();
-    std::string module;
+    const std::string build_module = build_folder + "/libbrisvane_accessible.so";
+    const char* module = nullptr;
     if (program == BRISVANE_INSTALLED_PROGRAM) {
         module = BRISVANE_INSTALLED_MODULE;
     } else if (!build_folder.empty() && program == build_folder + "/brisvane") {
-        module = build_folder + "/libbrisvane_accessible.so";
+        module = build_module.c_str();
     } else {
         return "the accessibility module belongs to " BRISVANE_INSTALLED_PROGRAM
                ", not to a copy at " +
                program;
     }
-    void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(module, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = dlerror();
-        return std::string("cannot load the accessibility module: ") + (why ? why : module.c_str());
+        return std::string("cannot load the accessibility module: ") + (why ? why : module);
     }
     using Start = int (*)(Tcl_Interp*, const char*);
     const auto start = reinterpret_cast<Start>(dlsym(library, "brisvane_accessibility_start"));
