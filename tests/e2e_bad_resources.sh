@@ -11,7 +11,8 @@ source "$(dirname "$0")/e2e-lib.sh"
 begin_e2e "BRISVANE NO_GETRANDOM" "$@"
 NO_GETRANDOM=$2
 
-# Each case: the resource line, then (after the bar) the name stderr must give.
+# Each case: the resource line, then (after the bar) the name stderr must give. Every option of
+# every kind, and font sizes in pixels, are tried in-process by resource_fallback_test.
 CASES=(
     '*background: notacolor|background'
     '*relief: bogus|relief'
@@ -23,19 +24,13 @@ CASES=(
     '*Entry.font: Helvetica 3000|font'
     'Xft.dpi: 60000|Xft.dpi'
     '*font: Helvetica 30000|font'
-    'Brisvane*background: notacolor|background'
     'Brisvane*relief: bogus|relief'
-    'Brisvane*font: Helvetica -30000|font'
     '*Entry.relief: bogus|relief'
-    '*Entry.borderWidth: abc|borderWidth'
-    '*Entry.insertBackground: notacolor|insertBackground'
 )
 # The message box's own windows: a toplevel of class Dialog, themed frames, labels and a button.
 DIALOG_CASES=(
     '*Dialog*background: notacolor|background'
     '*Dialog*padding: abc|padding'
-    '*Dialog*font: {|font'
-    '*Dialog*font: Helvetica 30000|font'
 )
 
 newest_row() { widgets | tail -n 2 | head -n 1; }

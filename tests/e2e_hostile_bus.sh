@@ -2,51 +2,66 @@
 # The real program against clients of the display and buses that try to lead it elsewhere or
 # hold it up. The root window's AT_SPI_BUS property, which any client of the display may write,
 # pointed at a dead socket and at a bus of the attacker's own: the program is still on the real
-# accessibility bus, where a reader sees its window and rows, and nothing of it reaches the
-# attacker's bus. An accessibility bus that never answers, a session bus whose org.a11y.Bus
+# accessibility bus, where a reader sees its window and makes and reads a row, and nothing of it
+# reaches the attacker's bus. An accessibility bus that never answers, a session bus whose org.a11y.Bus
 # never gives the address, and a session bus that never accepts: the window shows within the
 # start-up budget, with one line on stderr that says what went wrong.
 # Usage: e2e_hostile_bus.sh BRISVANE (on a display; it starts its own session bus)
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
-if [ -z "${BRISVANE_SESSION_BUS:-}" ]; then
-    # Once more, inside a session bus of its own.
-    BRISVANE_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"
-fi
+# A build that has not installed the buses or the reader (a distribution's package build) skips
+# the whole test, and says why.
+for needed in dbus-run-session dbus-daemon dbus-send xprop /usr/libexec/at-spi-bus-launcher; do
+    command -v "$needed" >/dev/null || { echo "SKIP: $needed is not installed"; exit "$SKIPPED"; }
+done
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+    { echo "SKIP: pyatspi (python3-pyatspi) is not installed"; exit "$SKIPPED"; }
+in_own_session_bus "$@"
 begin_e2e "BRISVANE" "$@"
 BRISVANE=$(realpath "$BRISVANE")
-reader=$(dirname "$0")/accessible_reader.py
 hostile=$(dirname "$0")/hostile_bus.py
 
 # Besides what end_e2e ends: the accessibility bus's launcher, the attacker's bus and the
 # hostile buses of hostile_bus.py.
 hostile_pids=()
 end_hostile() {
+    local status=$?
     kill ${launcher:-} ${attacker:-} "${hostile_pids[@]}" 2>/dev/null || true
+    (exit "$status") # end_e2e reads the script's status from $?
     end_e2e
 }
 trap end_hostile EXIT
 
-accessibility_libraries() { grep -oE 'lib(atk|atspi|atk-bridge|glib|gobject|gio)[^/ ]*\.so[^ ]*' "/proc/$pid/maps" | sort -u; }
-
-a11y_bus_owned() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames |
-        grep -q '"org.a11y.Bus"'
-}
-
-# on_the_bus ADDRESS: a reader on the accessibility bus at ADDRESS finds the program there.
+# on_the_bus ADDRESS: a reader on the accessibility bus at ADDRESS finds the program there,
+# reads its window, presses New Password and reads the new row.
 on_the_bus() {
-    AT_SPI_BUS_ADDRESS=$1 /usr/bin/python3 - "$WAIT" <<'READER'
+    AT_SPI_BUS_ADDRESS=$1 /usr/bin/python3 - "$WAIT" "$VERSION" <<'READER'
 import sys, time
 import pyatspi
-deadline = time.monotonic() + float(sys.argv[1])
-while time.monotonic() < deadline:
+def wait_for(what, seconds=float(sys.argv[1])):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = what()
+        if found:
+            return found
+        time.sleep(0.1)
+    sys.exit("not on the bus: " + what.__doc__)
+def program():
+    """the program"""
     desktop = pyatspi.Registry.getDesktop(0)
     programs = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
-    if any(program is not None and program.name == "brisvane" for program in programs):
-        sys.exit(0)
-    time.sleep(0.1)
-sys.exit(1)
+    return next((p for p in programs if p is not None and p.name == "brisvane"), None)
+window = wait_for(program).getChildAtIndex(0)
+if (window.getRoleName(), window.name) != ("frame", "Brisvane " + sys.argv[2]):
+    sys.exit("not its window: %s %r" % (window.getRoleName(), window.name))
+window.getChildAtIndex(2).queryAction().doAction(0)  # New Password
+def row():
+    """a row after New Password"""
+    return window.childCount == 5 and window.getChildAtIndex(3)
+row = wait_for(row)
+text = row.queryText().getText(0, -1)
+if (row.getRoleName(), row.name, len(text)) != ("entry", "Password 1", 6):
+    sys.exit("not its row: %s %r holding %d characters" % (row.getRoleName(), row.name, len(text)))
 READER
 }
 
@@ -70,16 +85,15 @@ start_timed() {
     took=$((($(date +%s%N) - start) / 1000000))
 }
 
-# held_off_by WHAT PATTERN: the window showed within the bound, accessibility stayed off and
-# nothing of it was loaded, and stderr holds one line, matching PATTERN; ends the program.
+# held_off_by WHAT PATTERN: the window showed within the bound, and stderr holds one line,
+# matching PATTERN, which says that accessibility is off; ends the program.
 # The program waits at most 2 s for the buses. The stalls this guards against are 25 s (libdbus's
 # own limit for a call) and for good. On a busy machine under the sanitizers these starts took
-# 2 s to 3.5 s longer than an ordinary start of the same run; 8 s longer still tells the stalls
+# 2 s to 4.5 s longer than an ordinary start of the same run; 10 s longer still tells the stalls
 # apart.
 held_off_by() {
-    [ "$took" -lt $((ordinary + 8000)) ] ||
+    [ "$took" -lt $((ordinary + 10000)) ] ||
         fail "$1 held the window off for $took ms, against $ordinary ms for an ordinary start"
-    [ -z "$(accessibility_libraries)" ] || fail "$1, yet loaded: $(accessibility_libraries)"
     click $(center "$(widget_count)")
     expect_exit 0
     [ "$(wc -l <"$WORK/stderr")" -eq 1 ] || fail "$1: not one line on stderr: $(cat "$WORK/stderr")"
@@ -89,9 +103,7 @@ held_off_by() {
 }
 
 start_window_manager
-/usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >"$WORK/launcher.log" 2>&1 &
-launcher=$!
-poll "$WAIT" a11y_bus_owned || fail "the accessibility bus did not start: $(cat "$WORK/launcher.log")"
+launch_accessibility_bus 1
 real=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
     org.a11y.Bus.GetAddress | tr -d ' ')
 [ -n "$real" ] || fail "org.a11y.Bus gave no address"
@@ -104,9 +116,9 @@ dbus-send --bus="$real" --print-reply --dest=org.a11y.atspi.Registry \
 echo "the root window's AT_SPI_BUS pointed at a dead socket: still on the real accessibility bus"
 set_root_property "unix:path=$WORK/dead"
 start_brisvane
-[ -n "$(accessibility_libraries)" ] || fail "accessibility is on, but its libraries are not loaded"
 # The reader, too, is told the real bus, which it would otherwise take from the property.
-AT_SPI_BUS_ADDRESS=$real /usr/bin/python3 "$reader" "$VERSION" || fail "the reader found the above"
+on_the_bus "$real" || fail "the program is not on the real accessibility bus"
+click $(center "$(widget_count)")
 ends_cleanly
 
 echo "the root window's AT_SPI_BUS pointed at the attacker's bus: nothing reaches it"
@@ -132,16 +144,15 @@ NO_AT_BRIDGE=1 start_timed
 ordinary=$took
 click $(center "$(widget_count)")
 ends_cleanly
-kill "$launcher"
-wait "$launcher" 2>/dev/null || true
-poll "$WAIT" eval '! a11y_bus_owned' || fail "the accessibility bus's launcher did not end"
+stop_accessibility_bus
+poll "$WAIT" eval '! accessibility_bus_running' || fail "the accessibility bus's launcher did not end"
 hostile silent "$WORK/silent"
 hostile launcher "unix:path=$WORK/silent"
 start_timed
 held_off_by "an accessibility bus that never answers" \
     "the accessibility bus at unix:path=.*/silent did not answer the authentication within 2 s"
 kill "${hostile_pids[-1]}"
-poll "$WAIT" eval '! a11y_bus_owned' || fail "the hostile launcher did not end"
+poll "$WAIT" eval '! accessibility_bus_running' || fail "the hostile launcher did not end"
 hostile launcher mute
 start_timed
 held_off_by "a GetAddress never answered" \

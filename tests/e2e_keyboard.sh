@@ -26,7 +26,7 @@ is_password "$newest" 8 || fail "the newest row holds '$newest', not a password 
 keys ctrl+c
 poll "$WAIT" has_selection clipboard "$newest" || fail "Ctrl+C copied '$(selection clipboard)'"
 
-echo "the Menu key opens the menu on the focused row with Cut active; Down, Return is Copy"
+echo "the Menu key opens the menu on the focused row at Cut; Down, Return is Copy"
 give_clipboard_to_xclip 'not a password'
 keys Menu
 popped_menu >/dev/null || fail "the Menu key opened no menu"
@@ -35,10 +35,10 @@ poll "$WAIT" menu_is_gone || fail "the menu stayed after Return"
 poll "$WAIT" has_selection clipboard "$newest" || fail "Copy by keyboard gave '$(selection clipboard)'"
 wait "$xclip" 2>/dev/null || true
 
-echo "Shift+F10 opens the menu; About.. opens an About window that Escape closes"
+echo "Shift+F10 opens the menu; Up from Cut is About.., which opens an About window that Escape closes"
 keys shift+F10
 popped_menu >/dev/null || fail "Shift+F10 opened no menu"
-keys Down Down Return
+keys Up Return
 poll "$WAIT" eval '[ "$(about_windows)" -eq 1 ]' || fail "About.. by keyboard opened no window"
 about=$(xdotool search --name "$ABOUT_TITLE")
 poll "$WAIT" eval '[ "$(focused_window)" = "$about" ]' || fail "the About window has no focus"

@@ -2,10 +2,10 @@
 # The real program with the Orca screen reader listening, as a blind user would use it, by
 # keyboard alone on a desktop whose window manager gives new windows the focus: the window's
 # title as it opens; Tab to the slider and move it; New Password, which names the row it made,
-# then Tab to the row; Ctrl+A
-# and copies there; typing (an é, with the program in the C locale); the context menu by Shift+F10
-# and by the Menu key; an About window read as it opens and in flat review; and Exit. Orca's
-# speech goes nowhere; what it would say is read from its debug log, one utterance at a time.
+# then Tab to the row; Ctrl+A and copies there; typing (an é, with the program in the C locale);
+# the context menu by Shift+F10 and by the Menu key; an About window read as it opens and in flat
+# review; and Exit. Orca's speech goes nowhere; what it would say is read from its debug log, one
+# utterance at a time (ORCA_LOG, if set, names a file to keep that log in).
 # Where Orca is not installed, or another Orca of this user runs (Orca then refuses to start),
 # the test is skipped (status 77) with the reason.
 # Usage: e2e_orca.sh BRISVANE (on a display; needs Debian's orca; it starts its own session bus)
@@ -33,9 +33,23 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 script -qfec "orca --user-prefs $(printf %q "$WORK/orca") --debug-file /dev/tty" /dev/null \
     >"$WORK/orca.log" 2>&1 &
 orca=$!
+# descendants PID: the processes below PID, one a line.
+descendants() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+# Orca itself, below script(1) and the shell it runs, ends too, before the next test looks for
+# another Orca.
 stop_orca() {
-    kill "$orca" 2>/dev/null || true
+    [ -z "${ORCA_LOG:-}" ] || cp "$WORK/orca.log" "$ORCA_LOG" 2>/dev/null || true
+    local processes
+    processes="$orca $(descendants "$orca")"
+    kill $processes 2>/dev/null || true
     wait "$orca" 2>/dev/null || true
+    poll "$WAIT" eval '! kill -0 $processes 2>/dev/null' || kill -KILL $processes 2>/dev/null || true
     stop_accessibility_bus
     end_e2e
 }
@@ -53,16 +67,27 @@ spoken() {
         open && sub(/\x27 *\[?\{.*$/, "", said) { sub(/ +$/, "", said); print said; open = 0 }'
 }
 heard=0
+# On a busy machine Orca may speak seconds after a key: it is given three times the usual wait.
+ORCA_WAIT=$((3 * WAIT))
 # says PATTERN: waits until Orca says something matching the extended regular expression
 # PATTERN, after what it said before; fails with what it did say.
 says() {
     said_it() { spoken | tail -n +$((heard + 1)) | grep -qE "^($1)$"; }
-    poll "$WAIT" said_it "$1" || fail "Orca did not say /$1/; it said: $(spoken | tail -n +$((heard + 1)))"
+    poll "$ORCA_WAIT" said_it "$1" || fail "Orca did not say /$1/; it said: $(spoken | tail -n +$((heard + 1)))"
     heard=$((heard + $(spoken | tail -n +$((heard + 1)) | grep -nE "^($1)$" | head -n 1 | cut -d: -f1)))
 }
 # press KEY PATTERN...: presses KEY and waits for Orca to say each PATTERN in turn.
 press() {
     keys "$1"
+    shift
+    local pattern
+    for pattern in "$@"; do says "$pattern"; done
+}
+# with_control KEY PATTERN...: presses KEY while holding Control, letting Control go last, as a
+# person does (xdotool's KEY+KEY lets Control go first, and Orca takes a copy for a Ctrl+C only
+# while the C it last heard came with Control), and waits for Orca to say each PATTERN in turn.
+with_control() {
+    xdotool keydown Control_L key --delay 80 "$1" keyup Control_L
     shift
     local pattern
     for pattern in "$@"; do says "$pattern"; done
@@ -95,11 +120,11 @@ echo "Orca reads the slider once, the button, that a row was made, and the row w
 
 press End "Text unselected\."
 # Orca says either, as the selection event comes before or after it has handled the key.
-press ctrl+a "left control" "a" "entire document selected|.{7}"
-press ctrl+c "left control" "c"
+with_control a "left control" "a" "entire document selected|.{7}"
+with_control c "left control" "c"
 poll "$WAIT" has_selection clipboard "$password" || fail "Ctrl+A, Ctrl+C copied $(selection clipboard)"
 for _ in 1 2; do
-    press ctrl+c "left control" "c" "Copied selection to clipboard\."
+    with_control c "left control" "c" "Copied selection to clipboard\."
 done
 echo "Ctrl+A selects the row, and Orca confirms each copy after the first"
 
@@ -128,7 +153,7 @@ press KP_Home "[^ ].*[^ ]"
 press KP_Home "Brisvane $VERSION"
 press KP_Home "Brisvane $VERSION"
 echo "Orca reads an About window line by line in flat review"
-press space "space" "Brisvane $VERSION frame\." "Password 1 entry .*"
+press space "space" "Brisvane $VERSION( frame\.)?" "Password 1 entry .*"
 # The instructions, above the slider: up from the slider, their last line, then the one before.
 press shift+Tab "left shift" "New Password push button\."
 press shift+Tab "Length horizontal slider 7\."

@@ -1,7 +1,7 @@
 // Resource values that Tk cannot use, in a real Tk on a private display: for every appearance
 // option of every kind of widget the program makes, a bad value in the option database leaves
 // the widget made, with the option at Tk's default; and no font resource makes a font taller
-// than the bound.
+// than the bound; an X error the server sends ends nothing.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,10 @@
 #include "ui/desktop_scale.hpp"
 #include "ui/pinned_options.hpp"
 #include "ui/widget.hpp"
+
+// Xlib's macros (None, Bool) would clash with GoogleTest's names: it comes last.
+#include <X11/Xlib.h>
+#include <tk.h>
 
 namespace {
 
@@ -127,6 +131,22 @@ TEST_F(ResourceFallback, NoFontResourceMakesAFontTallerThanTheBound) {
             interp.call({"destroy", widget.path()});
         }
     }
+}
+
+// A request the X server refuses, made behind Tk's back: Xlib's own handler would end the
+// process; the program's writes a line, once, and goes on.
+TEST_F(ResourceFallback, AnXErrorIsALineAndTheProgramGoesOn) {
+    Display* const display = Tk_Display(Tk_MainWindow(interp.get()));
+    testing::internal::CaptureStderr();
+    for (int time = 0; time < 3; ++time) {
+        XMapWindow(display, 0x7777777);  // no such window: BadWindow
+        XSync(display, False);
+    }
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written,
+              "brisvane: the X server refused a request (X_MapWindow): BadWindow (invalid Window "
+              "parameter)\n");
+    EXPECT_EQ(tk({"winfo", "exists", "."}), "1");
 }
 
 }  // namespace

@@ -9,11 +9,12 @@ Commands::Commands(tcl::Interp& interp)
 
 Commands::~Commands() {
     for (const auto& [tag, event] : m_bindings) {
-        // A window may be gone already, with its bindings; a class tag always exists.
-        try {
-            m_interp.call({"bind", tag, event, ""});
-        } catch (const tcl::Error&) {
-        }
+        // A window may be gone already, with its bindings; a class tag always exists. Tcl's
+        // error for a gone window is left unchecked rather than thrown: at Exit the windows
+        // are gone, and a process's first exception maps the unwinder's tables of every
+        // library, some 250 KiB of peak memory at the very end.
+        const tcl::Obj words[] = {"bind", tag, event, ""};
+        tcl::evaluate(m_interp.get(), words);
     }
 }
 

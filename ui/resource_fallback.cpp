@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <set>
 #include <string>
@@ -172,10 +173,11 @@ int hold(Tcl_Interp* interp, const Held& held) {
     return TCL_OK;
 }
 
-// Records that Tk rejected the value in `error` while making `path` of `kind`; rethrows the error
-// when it was no resource's, or when the held value did not help either.
-void note_rejected(const tcl::Error& error, std::string_view kind, std::string_view path,
-                   std::vector<Held>& held) {
+// Records that Tk rejected the value in `error` while making `path` of `kind` and returns what to
+// hold now; rethrows the error when it was no resource's, or when the held value did not help
+// either.
+const Held& note_rejected(const tcl::Error& error, std::string_view kind, std::string_view path,
+                          std::vector<Held>& held) {
     auto rejected = rejected_entry(error);
     // A themed frame checks its padding only after reading the database, and its error names
     // no entry; in the message box the frame's path is Tk's, so its padding is held for every
@@ -202,10 +204,10 @@ void note_rejected(const tcl::Error& error, std::string_view kind, std::string_v
     const std::string value = held_value(kind, rejected->option, tries);
     if (same == held.end()) {
         report(rejected->option, std::string(" is not used: ") + error.what());
-        held.push_back({*rejected, tries, value});
-    } else {
-        *same = {*rejected, tries, value};
+        return held.emplace_back(Held{*rejected, tries, value});
     }
+    *same = {*rejected, tries, value};
+    return *same;
 }
 
 // Whether the creation's own words set `option`.
@@ -235,10 +237,14 @@ void restore_defaults(tcl::Interp& interp, const std::vector<Held>& held,
 // the moment to hold the values Tk rejected for it on an earlier try.
 char* hold_for_root(ClientData data, Tcl_Interp* interp, const char*, const char*, int) {
     const Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
-    for (const Held& held : *static_cast<const std::vector<Held>*>(data)) {
-        if (hold(interp, held) != TCL_OK) {
-            std::fprintf(stderr, "brisvane: %s\n", Tcl_GetString(Tcl_GetObjResult(interp)));
+    try {
+        for (const Held& held : *static_cast<const std::vector<Held>*>(data)) {
+            if (hold(interp, held) != TCL_OK) {
+                std::fprintf(stderr, "brisvane: %s\n", Tcl_GetString(Tcl_GetObjResult(interp)));
+            }
         }
+    } catch (const std::exception& error) {  // no exception crosses into Tk
+        std::fprintf(stderr, "brisvane: %s\n", error.what());
     }
     Tcl_RestoreInterpState(interp, state);
     return nullptr;
@@ -283,8 +289,9 @@ tcl::Obj call_despite_resources(tcl::Interp& interp, std::span<const tcl::Obj> w
             }
             return result;
         } catch (const tcl::Error& error) {
-            note_rejected(error, kind, kind.empty() ? "" : words[1].str(), held);
-            interp.check(hold(interp.get(), held.back()));
+            interp.check(
+                hold(interp.get(),
+                     note_rejected(error, kind, kind.empty() ? "" : words[1].str(), held)));
         }
     }
 }

@@ -33,6 +33,8 @@ SecretClipboard::SecretClipboard(tcl::Interp& interp) : m_interp(interp), m_comm
         m_commands.add("note_selection", with_row(&SecretClipboard::note_selection, this));
     const tcl::Obj mark =
         m_commands.add("mark_clipboard", with_row(&SecretClipboard::mark_clipboard, this));
+    m_announce = m_commands.add("announce_clipboard",
+                                [this](std::span<const tcl::Obj>) { announce_clipboard(); });
     for (const char* event : {"<<Cut>>", "<<Copy>>"}) {
         m_commands.bind(BEFORE_CLASS_TAG, event, tcl::Obj::list({note, "%W"}));
         m_commands.bind(AFTER_CLASS_TAG, event, tcl::Obj::list({mark, "%W"}));
@@ -56,7 +58,9 @@ void SecretClipboard::note_selection(const tcl::Obj& row) {
 
 // Tk tells the X server it owns the clipboard only when it did not own it already; told again at
 // each cut or copy, the server tells those who watch the clipboard (a screen reader that
-// confirms copies, a clipboard manager) of each, not only of the first.
+// confirms copies, a clipboard manager) of each, not only of the first. It is told once Tk is
+// idle, after the keys of the copy: a screen reader that hears of the clipboard asks for its
+// text at once, and Tk answers only from its event loop, not while it hands the reader a key.
 void SecretClipboard::announce_clipboard() const {
     const Tk_Window main_window = Tk_MainWindow(m_interp.get());
     Display* const display = Tk_Display(main_window);
@@ -71,7 +75,7 @@ void SecretClipboard::mark_clipboard(const tcl::Obj& row) {
     if (m_row_has_selection) {
         m_interp.call(
             {"clipboard", "append", "-displayof", row, "-type", HINT_TYPE, "--", HINT_VALUE});
-        announce_clipboard();
+        m_interp.call({"after", "idle", tcl::Obj::list({m_announce})});
     }
     m_row_has_selection = false;
 }

@@ -32,6 +32,7 @@ private:
     tcl::Interp& m_interp;
     bool m_row_has_selection = false;
     Commands m_commands;
+    tcl::Obj m_announce;
 };
 
 }  // namespace ui

@@ -39,9 +39,9 @@ struct SessionAnswer {
 // Over `fd`, a stream socket connected to the session bus and not yet authenticated:
 // authenticates as `uid`, says Hello, and asks org.a11y.Bus for org.a11y.Status's IsEnabled and
 // ScreenReaderEnabled; when either is true and `ask_address`, asks org.a11y.Bus's GetAddress
-// too. Every call is flagged so that the bus starts no service to answer it. A bus that has no
-// org.a11y.Bus says off; one that closes, answers with something malformed, or has not answered
-// within `limit` says off with a failure.
+// too. The questions are flagged so that the bus starts no service to answer them. A bus that
+// has no org.a11y.Bus says off; one that closes, answers with something malformed, or has not
+// answered within `limit` says off with a failure.
 SessionAnswer ask(int fd, unsigned uid, std::chrono::milliseconds limit, bool ask_address);
 
 // Over `fd`, a stream socket connected to an accessibility bus `name`d for the failure's text:

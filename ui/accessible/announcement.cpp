@@ -1,17 +1,18 @@
 // Telling a screen reader, unasked, of something new that does not take the focus: one object of
-// the notification role, which shows for a moment with a name and hides again. A reader speaks
-// a notification as it shows; of a window's other changes it speaks only those at the focus.
+// the notification role, which shows with a name until the next announcement hides it and shows
+// again with another. A reader speaks a notification as it shows (it asks whether it still
+// shows, maybe seconds later on a busy desktop); of a window's other changes it speaks only those
+// at the focus.
 
 #include "ui/accessible/announcement.hpp"
+
+#include "ui/c_callback.hpp"
 
 namespace accessible {
 namespace {
 
-constexpr guint SHOWN_FOR_MS = 1000;
-
 AtkObject* notification = nullptr;  // made at the first announcement, kept to the end
 bool shown = false;
-guint hide_source = 0;
 
 AtkRole notification_role(AtkObject*) {
     return ATK_ROLE_NOTIFICATION;
@@ -32,12 +33,6 @@ void set_shown(bool now) {
     atk_object_notify_state_change(notification, ATK_STATE_SHOWING, now);
 }
 
-gboolean hide(gpointer) {
-    hide_source = 0;
-    set_shown(false);
-    return G_SOURCE_REMOVE;
-}
-
 GType notification_type() {
     static const GType type = [] {
         GTypeQuery query;
@@ -46,8 +41,8 @@ GType notification_type() {
             ATK_TYPE_OBJECT, "BrisvaneNotification", query.class_size,
             [](gpointer klass, gpointer) {
                 auto* atk = ATK_OBJECT_CLASS(klass);
-                atk->get_role = notification_role;
-                atk->ref_state_set = notification_states;
+                atk->get_role = ui::guarded<notification_role>;
+                atk->ref_state_set = ui::guarded<notification_states>;
             },
             query.instance_size, nullptr, GTypeFlags{});
     }();
@@ -60,14 +55,12 @@ void announce(AtkObject* frame, const std::string& name) {
     if (notification == nullptr) {
         notification = ATK_OBJECT(g_object_new(notification_type(), nullptr));
     }
-    if (hide_source != 0) {
-        g_source_remove(hide_source);
-        hide(nullptr);
+    if (shown) {
+        set_shown(false);
     }
     atk_object_set_parent(notification, frame);
     atk_object_set_name(notification, name.c_str());
     set_shown(true);
-    hide_source = g_timeout_add(SHOWN_FOR_MS, hide, nullptr);
 }
 
 }  // namespace accessible

@@ -7,8 +7,8 @@
 
 namespace accessible {
 
-// Shows a notification named `name` in the window of `frame` for a moment, which a reader speaks
-// as it shows ("notification", then the name), as it does a desktop's notifications.
+// Shows a notification named `name` in the window of `frame`, which a reader speaks as it shows
+// ("notification", then the name), as it does a desktop's notifications.
 void announce(AtkObject* frame, const std::string& name);
 
 }  // namespace accessible

@@ -47,14 +47,27 @@ void announce_focus(AtkObject* object) {
 // A reader drops the window events of a program that the accessibility registry does not know
 // yet, and atk-bridge registers the program only once GLib's loop has run: the window that first
 // takes the focus is told as active again, now and then for some seconds, until the reader has
-// heard it. (A reader ignores the activation of the window that is active already.)
+// heard it. (A reader ignores the activation of the window that is active already.) Once the
+// focus moves on in it, or another window of the program shows, a reader that still had not
+// heard it hears it with what has the focus; told again then, it would take the focus back to
+// the window's focused widget without a word, and stay silent when the focus came there.
 constexpr guint REPEAT_ACTIVATION_MS = 250;
-constexpr gint64 REPEAT_ACTIVATION_FOR_US = 5 * G_USEC_PER_SEC;
+constexpr gint64 REPEAT_ACTIVATION_FOR_US = 10 * G_USEC_PER_SEC;
 gint64 first_activation = 0;  // on GLib's monotonic clock; 0 before it
+bool moved_on = false;        // the focus moved on, or another window showed, since then
+
+// A window is told as active with its state, which a reader may have kept from before.
+void tell_active(AtkObject* frame, bool active) {
+    atk_object_notify_state_change(frame, ATK_STATE_ACTIVE, active);
+    g_signal_emit_by_name(frame, active ? "activate" : "deactivate");
+}
 
 gboolean repeat_activation(gpointer) {
+    if (moved_on) {
+        return G_SOURCE_REMOVE;
+    }
     if (active_frame != nullptr) {
-        g_signal_emit_by_name(active_frame, "activate");
+        tell_active(active_frame, true);
     }
     return g_get_monotonic_time() - first_activation < REPEAT_ACTIVATION_FOR_US ? G_SOURCE_CONTINUE
                                                                                 : G_SOURCE_REMOVE;
@@ -64,19 +77,20 @@ gboolean repeat_activation(gpointer) {
 // context menu; a reader hears when that changes, then which widget has the focus.
 void on_focus(const std::string& path) {
     const std::string top = call({"winfo", "toplevel", path});
+    moved_on = moved_on || (first_activation != 0 && path != top);
     const Kind top_kind = kind_of(top);
     AtkObject* frame = top_kind == Kind::Frame || top_kind == Kind::Alert
                            ? object_for(top, top_kind)
                            : active_frame;
     if (frame != active_frame) {
         if (active_frame != nullptr) {
-            g_signal_emit_by_name(active_frame, "deactivate");
+            tell_active(active_frame, false);
         }
         active_frame = frame;
-        g_signal_emit_by_name(frame, "activate");
+        tell_active(frame, true);
         if (first_activation == 0) {
             first_activation = g_get_monotonic_time();
-            g_timeout_add(REPEAT_ACTIVATION_MS, repeat_activation, nullptr);
+            g_timeout_add(REPEAT_ACTIVATION_MS, ui::guarded<repeat_activation>, nullptr);
         }
     }
     const Kind kind = kind_of(path);
@@ -170,6 +184,7 @@ void on_menu_select(const std::string& menu) {
 // A window of the program appeared: an About window, the message box, or the context menu. A
 // menu opened with an entry active (by keyboard) says which.
 void on_window_mapped(const std::string& path) {
+    moved_on = moved_on || first_activation != 0;
     const Kind kind = kind_of(path);
     AtkObject* window = object_for(path, kind);
     g_signal_emit_by_name(application(), "children-changed::add",

@@ -122,6 +122,8 @@ void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType,
         return;
     }
     const std::string all = label_text(text);
+    start =
+        std::clamp<gint>(start, 0, static_cast<gint>(characters(all)));  // whatever a reader asks
     const std::vector<Line> lines = lines_of(all);
     const auto at = std::find_if(lines.begin(), lines.end(),
                                  [&](const Line& line) { return start <= line.end; });
@@ -152,7 +154,8 @@ void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType,
 void text_get_character_extents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
                                 gint* height, AtkCoordType coords) {
     AtkTextRectangle rectangle;
-    text_get_range_extents(text, offset, offset + 1, coords, &rectangle);
+    text_get_range_extents(text, offset, offset < G_MAXINT ? offset + 1 : offset, coords,
+                           &rectangle);
     *x = rectangle.x;
     *y = rectangle.y;
     *width = rectangle.width;

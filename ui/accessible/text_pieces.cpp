@@ -21,7 +21,10 @@ CodePoints::CodePoints(std::string_view utf8) {
 }
 
 CodePoints::~CodePoints() {
-    explicit_bzero(m_chars.data(), m_chars.capacity() * sizeof(char32_t));
+    // Only what was written: the vector never grew, so no copy was left elsewhere.
+    if (!m_chars.empty()) {
+        explicit_bzero(m_chars.data(), m_chars.size() * sizeof(char32_t));
+    }
 }
 
 namespace {
