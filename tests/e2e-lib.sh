@@ -165,6 +165,9 @@ midpoint() { awk '{ print $4 + int($2 / 2), $5 + int($3 / 2) }'; }
 # center N: the middle of the Nth widget from the top, as "x y".
 center() { widgets | sed -n "${1}p" | midpoint; }
 
+# newest_row: the newest row in view, as a line of `children`: the widget above Exit.
+newest_row() { widgets | tail -n 2 | head -n 1; }
+
 # click X Y [BUTTON [TIMES]]
 click() {
     xdotool mousemove "$1" "$2" click --repeat "${4:-1}" --delay 100 "${3:-1}"
@@ -174,6 +177,19 @@ selection() { xclip -o -selection "$1" 2>/dev/null; }
 
 # has_selection NAME TEXT: the selection NAME holds exactly TEXT.
 has_selection() { [ "$(selection "$1")" = "$2" ]; }
+
+# copy_newest_row: selects the whole newest row with a triple click and copies it with Ctrl+C;
+# prints what the clipboard then holds.
+copy_newest_row() {
+    local x y
+    read -r x y <<<"$(newest_row | midpoint)"
+    click "$x" "$y" 1 3
+    poll "$WAIT" eval '[ -n "$(selection primary)" ]' || fail "a triple click selected nothing"
+    keys ctrl+c
+    poll "$WAIT" eval 'has_selection clipboard "$(selection primary)"' ||
+        fail "Ctrl+C copied '$(selection clipboard)', the row holds '$(selection primary)'"
+    selection clipboard
+}
 
 # give_clipboard_to_xclip TEXT: another program, xclip, takes the clipboard with TEXT; sets
 # $xclip to its process id.

@@ -33,25 +33,16 @@ DIALOG_CASES=(
     '*Dialog*padding: abc|padding'
 )
 
-newest_row() { widgets | tail -n 2 | head -n 1; }
-
 # press_new_password ROWS: presses New Password and waits for ROWS rows.
 press_new_password() {
     click $(center 3)
     poll "$WAIT" eval "[ \"\$(widget_count)\" -eq $(($1 + 4)) ]" || fail "New Password made no row $1"
 }
 
-# copies_newest_row LENGTH: a triple click selects the newest row, Ctrl+C copies it, and the
-# clipboard holds LENGTH different pool characters.
+# copies_newest_row LENGTH: the newest row, copied, holds LENGTH different pool characters.
 copies_newest_row() {
-    local x y password
-    read -r x y <<<"$(newest_row | midpoint)"
-    click "$x" "$y" 1 3
-    poll "$WAIT" eval '[ -n "$(selection primary)" ]' || fail "a triple click selected nothing"
-    keys ctrl+c
-    poll "$WAIT" eval 'has_selection clipboard "$(selection primary)"' ||
-        fail "Ctrl+C copied '$(selection clipboard)', the row holds '$(selection primary)'"
-    password=$(selection clipboard)
+    local password
+    password=$(copy_newest_row)
     is_password "$password" "$1" || fail "the row holds '$password', not $1 pool characters"
 }
 

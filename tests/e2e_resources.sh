@@ -13,22 +13,6 @@ begin_e2e "BRISVANE" "$@"
 # Tk appends.
 payload="apply {args {close [open $WORK/ran w]}}"
 
-# newest_row: the newest row in view, as a line of `children`: the widget above Exit.
-newest_row() { widgets | tail -n 2 | head -n 1; }
-
-# copy_newest_row: selects the whole newest row with a triple click and copies it with Ctrl+C;
-# prints what the clipboard then holds.
-copy_newest_row() {
-    local x y
-    read -r x y <<<"$(newest_row | midpoint)"
-    click "$x" "$y" 1 3
-    poll "$WAIT" eval '[ -n "$(selection primary)" ]' || fail "a triple click selected nothing"
-    keys ctrl+c
-    poll "$WAIT" eval 'has_selection clipboard "$(selection primary)"' ||
-        fail "Ctrl+C copied '$(selection clipboard)', the row holds '$(selection primary)'"
-    selection clipboard
-}
-
 start_window_manager
 
 echo "resources that once broke a callback, with scripts for Tk's error dialog: no script runs"
