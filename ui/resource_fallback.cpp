@@ -263,7 +263,9 @@ void report_held_font(tcl::Interp& interp, std::span<const tcl::Obj> words, std:
         return;
     }
     const tcl::Obj font = interp.call({words[1], "cget", "-font"});
-    if (font.str().empty()) {
+    // Each row is made with the same font: it is measured the first time only.
+    static std::set<std::string> measured;
+    if (font.str().empty() || !measured.insert(font.str()).second) {
         return;
     }
     const double size = interp.to_double(interp.call({"font", "actual", font, "-size"}));
