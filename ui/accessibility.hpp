@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ui/exam.hpp"
 #include "ui/tcl.hpp"
 
 namespace ui {
@@ -14,8 +15,8 @@ namespace ui {
 // its two seconds, is handed to the accessibility module. The module is loaded from the one
 // place made for it at build time (the build folder, named in its RUNPATH, for the program in
 // the build folder; the library folder for the installed program; none for a copy elsewhere).
-// Returns what went wrong, for one line on stderr, or nothing: also when the desktop does not
-// ask.
-std::string start_accessibility(tcl::Interp& interp);
+// The module is told what `exam`'s windows are to a reader. Returns what went wrong, for one line
+// on stderr, or nothing: also when the desktop does not ask.
+std::string start_accessibility(tcl::Interp& interp, const Exam& exam);
 
 }  // namespace ui
