@@ -15,10 +15,8 @@
 #include "ui/version.hpp"
 
 namespace ui {
-namespace {
 
-// What the program's windows are to a screen reader.
-accessible::Description describe(const Exam& exam) {
+accessible::Description accessible_description(const Exam& exam) {
     using accessible::Role;
     return {
         .application_name = std::string(PROGRAM_NAME),
@@ -41,8 +39,6 @@ accessible::Description describe(const Exam& exam) {
         .row_name = "Password",
     };
 }
-
-}  // namespace
 
 std::string start_accessibility(tcl::Interp& interp, const Exam& exam) {
     const char* no_bridge = std::getenv("NO_AT_BRIDGE");
@@ -75,7 +71,7 @@ std::string start_accessibility(tcl::Interp& interp, const Exam& exam) {
     }
     using Start = int (*)(Tcl_Interp*, const char*, const accessible::Description*);
     const auto start = reinterpret_cast<Start>(dlsym(library, "brisvane_accessibility_start"));
-    const accessible::Description description = describe(exam);
+    const accessible::Description description = accessible_description(exam);
     if (start == nullptr || start(interp.get(), bus.address.c_str(), &description) == 0) {
         return "the accessibility module did not start";
     }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ui/accessible/description.hpp"
 #include "ui/exam.hpp"
 #include "ui/tcl.hpp"
 
@@ -18,5 +19,8 @@ namespace ui {
 // The module is told what `exam`'s windows are to a reader. Returns what went wrong, for one line
 // on stderr, or nothing: also when the desktop does not ask.
 std::string start_accessibility(tcl::Interp& interp, const Exam& exam);
+
+// What `exam`'s windows are to a screen reader: the table the module is given.
+accessible::Description accessible_description(const Exam& exam);
 
 }  // namespace ui

@@ -182,7 +182,7 @@ void widget_came(const std::string& path) {
 void widget_gone(const std::string& path) {
     frames.erase(path);
     menus.erase(path);
-    const std::string below = path + ".";
+    const std::string below = path == "." ? path : path + ".";
     for (auto at = frames.lower_bound(below); at != frames.end() && at->first.starts_with(below);) {
         at = frames.erase(at);
     }
