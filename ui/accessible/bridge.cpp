@@ -7,9 +7,7 @@
 #include <atk/atk.h>
 #include <tcl.h>
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
