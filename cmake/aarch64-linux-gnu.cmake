@@ -11,3 +11,6 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgco
 # Spelled out, so that no binfmt registration is needed: the arm64 loader and libraries are
 # found under / (multiarch).
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /)
+# GCC's note that passing some structures changed in GCC 10.1 concerns linking with code built by
+# GCC 9 or older, which no part of this build is.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)

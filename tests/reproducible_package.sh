@@ -12,8 +12,6 @@ source=$(realpath "$1")
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# The build folder's RUNPATH leaves the installed program, but the linker's build ID, taken over
-# it, stays and differs from folder to folder; so the module in the build folder is left out.
 # package FOLDER UMASK TZ LOCALE: clones the sources into FOLDER, builds the package there with
 # that umask, time zone and locale, and prints its path.
 package() (
@@ -21,7 +19,7 @@ package() (
     export TZ=$3 LC_ALL=$4
     git clone -q "$source" "$1"
     cmake -S "$1" -B "$1/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISVANE_TESTS=OFF \
-        -DCMAKE_INSTALL_PREFIX=/usr -DBRISVANE_BUILD_TREE_MODULE=OFF >/dev/null
+        -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
     cmake --build "$1/build" >/dev/null
     (cd "$1/build" && cpack >cpack.log 2>&1) || { cat "$1/build/cpack.log" >&2; exit 1; }
     ls "$1"/build/brisvane_*.deb
