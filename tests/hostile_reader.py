@@ -327,6 +327,13 @@ def texts(app):
     named(frame, "push button 'Exit'").atspi("Action", "DoAction", "i", 0)
 
 
+def about_window(windows):
+    """The About window among the application's `windows`, read once: the menu may leave between
+    two readings, just before the About window comes."""
+    return len(windows) == 2 and windows[1].describe().split(" '")[1].startswith("About") and \
+        windows[1]
+
+
 def open_and_close_about_window(app, frame):
     """Opens an About window from the context menu, reads it whole, and closes it; returns the
     objects it held."""
@@ -336,9 +343,7 @@ def open_and_close_about_window(app, frame):
     keys("shift+F10")
     menu = wait_for(lambda: len(app.children()) == 2 and app.children()[1], "the context menu")
     named(menu, "menu item 'About..'").atspi("Action", "DoAction", "i", 0)
-    about = wait_for(lambda: len(app.children()) == 2 and
-                     app.children()[1].describe().split(" '")[1].startswith("About") and
-                     app.children()[1], "an About window")
+    about = wait_for(lambda: about_window(app.children()), "an About window")
     held = about.children()
     if [c.describe().split(" '")[0] for c in held] != ["label", "push button"]:
         fail("the About window holds %s" % [c.describe() for c in held])

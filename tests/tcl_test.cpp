@@ -111,6 +111,35 @@ TEST_F(TclLayer, FailedCallsThrowTheInterpretersMessage) {
     EXPECT_EQ(interp.to_int(tcl::Obj("26")), 26);
 }
 
+// A module handed the program's interpreter calls through a view of it: the same words, the same
+// errors, and the interpreter is the owner's still when the view is gone.
+TEST_F(TclLayer, ViewOfAnotherOwnersInterpreterCallsAndThrows) {
+    {
+        const tcl::InterpRef view(interp.get());
+        EXPECT_EQ(view.call({"set", "seen", "[not run]"}).str(), "[not run]");
+        EXPECT_EQ(view.to_list(view.call({"list", "a b", "c"})).size(), 2U);
+        EXPECT_EQ(view.to_int(tcl::Obj("-7")), -7);
+        EXPECT_DOUBLE_EQ(view.to_double(tcl::Obj("2.5")), 2.5);
+        EXPECT_TRUE(view.to_bool(tcl::Obj("yes")));
+        EXPECT_FALSE(view.to_bool(tcl::Obj("0")));
+        for (const char* bad : {"six", "", "1 2"}) {
+            EXPECT_THROW(view.to_int(tcl::Obj(bad)), tcl::Error) << bad;
+            EXPECT_THROW(view.to_bool(tcl::Obj(bad)), tcl::Error) << bad;
+        }
+        EXPECT_THROW(view.to_list(tcl::Obj("{unclosed")), tcl::Error);
+        try {
+            view.call({"string", "length"});
+            FAIL() << "no exception";
+        } catch (const tcl::Error& error) {
+            EXPECT_NE(std::string(error.what()).find("string length"), std::string::npos)
+                << error.what();
+        }
+        // A failure leaves no error behind in the interpreter for its next caller.
+        EXPECT_EQ(std::string(Tcl_GetStringResult(interp.get())), "");
+    }
+    EXPECT_EQ(interp.call({"set", "seen"}).str(), "[not run]");
+}
+
 TEST_F(TclLayer, CallbackExceptionsBecomeTclErrors) {
     const tcl::Command thrower(interp, "::test::thrower", [](std::span<const tcl::Obj>) {
         throw std::runtime_error("callback failed");

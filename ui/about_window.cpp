@@ -15,7 +15,7 @@ void open_new_window(const Widget& parent, std::string_view name) {
     const Widget new_window(parent, name);
     // The program's class, so that taskbars group the window with the main window, and
     // transient for the main window, so that window managers keep it with that.
-    new_window.create("toplevel", {"-class", "Brisvane"});
+    new_window.create("toplevel", {"-class", PROGRAM_CLASS});
     tcl::Interp& interp = new_window.interp();
     interp.call({"wm", "title", new_window.path(), "About " + title + ".."});
     interp.call(

@@ -8,13 +8,39 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ui/accessible/description.hpp"
 #include "ui/library_paths.hpp"
 #include "ui/runpath.hpp"
 #include "ui/session_bus.hpp"
+#include "ui/version.hpp"
 
 namespace ui {
 
-std::string start_accessibility(tcl::Interp& interp) {
+accessible::Description accessible_description(const Exam& exam) {
+    using accessible::Role;
+    return {
+        .application_name = std::string(PROGRAM_NAME),
+        .roles =
+            {
+                {std::string(PROGRAM_CLASS), Role::Window},  // the main window, About windows
+                {"Dialog", Role::Alert},                     // Tk's message box
+                {"Menu", Role::Menu},                        // the context menu
+                {"TLabel", Role::Label},                     // the instructions
+                {"Label", Role::Label},                      // an About window's text
+                {"Scale", Role::Slider},                     // the length
+                {"Button", Role::Button},                    // New Password, Exit, Close Window
+                {"TButton", Role::Button},                   // the message box's OK
+                {"Entry", Role::Entry},                      // a password row
+                {"Scrollbar", Role::Hidden},                 // the rows' (a reader scrolls none)
+                {"Toplevel", Role::Hidden},                  // Tk's plain toplevels: none is ours
+            },
+        .names = {{exam.slider.path(), "Length"}},
+        .row_window = std::string(RowList::ROW_WINDOW),
+        .row_name = "Password",
+    };
+}
+
+std::string start_accessibility(tcl::Interp& interp, const Exam& exam) {
     const char* no_bridge = std::getenv("NO_AT_BRIDGE");
     if (no_bridge != nullptr && std::strcmp(no_bridge, "1") == 0) {
         return {};
@@ -43,9 +69,10 @@ std::string start_accessibility(tcl::Interp& interp) {
         const char* why = dlerror();
         return std::string("cannot load the accessibility module: ") + (why ? why : module);
     }
-    using Start = int (*)(Tcl_Interp*, const char*);
+    using Start = int (*)(Tcl_Interp*, const char*, const accessible::Description*);
     const auto start = reinterpret_cast<Start>(dlsym(library, "brisvane_accessibility_start"));
-    if (start == nullptr || start(interp.get(), bus.address.c_str()) == 0) {
+    const accessible::Description description = accessible_description(exam);
+    if (start == nullptr || start(interp.get(), bus.address.c_str(), &description) == 0) {
         return "the accessibility module did not start";
     }
     return {};

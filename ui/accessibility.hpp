@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ui/accessible/description.hpp"
+#include "ui/exam.hpp"
 #include "ui/tcl.hpp"
 
 namespace ui {
@@ -14,8 +16,11 @@ namespace ui {
 // its two seconds, is handed to the accessibility module. The module is loaded from the one
 // place made for it at build time (the build folder, named in its RUNPATH, for the program in
 // the build folder; the library folder for the installed program; none for a copy elsewhere).
-// Returns what went wrong, for one line on stderr, or nothing: also when the desktop does not
-// ask.
-std::string start_accessibility(tcl::Interp& interp);
+// The module is told what `exam`'s windows are to a reader. Returns what went wrong, for one line
+// on stderr, or nothing: also when the desktop does not ask.
+std::string start_accessibility(tcl::Interp& interp, const Exam& exam);
+
+// What `exam`'s windows are to a screen reader: the table the module is given.
+accessible::Description accessible_description(const Exam& exam);
 
 }  // namespace ui

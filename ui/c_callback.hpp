@@ -9,6 +9,11 @@
 
 namespace ui {
 
+// Thrown where the safe answer is the right one and nothing went wrong, such as a question about
+// a window destroyed while a screen reader still held its object: C gets the safe answer, and
+// nothing is written.
+struct Expected {};
+
 // Writes the exception being handled on standard error, in one line.
 inline void report_escaped_exception() noexcept {
     try {
@@ -28,6 +33,7 @@ struct Guard<function> {
     static Result call(Arguments... arguments) noexcept {
         try {
             return function(arguments...);
+        } catch (const Expected&) {
         } catch (...) {
             report_escaped_exception();
         }

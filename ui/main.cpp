@@ -22,7 +22,7 @@ int main() {
         tcl::Interp interp = ui::start_toolkit();
         {
             ui::Exam exam(ui::Widget::root(interp));
-            if (const std::string why = ui::start_accessibility(interp); !why.empty()) {
+            if (const std::string why = ui::start_accessibility(interp, exam); !why.empty()) {
                 std::fprintf(stderr, "brisvane: %s\n", why.c_str());
             }
             ui::run_event_loop([&exam] { return exam.exit_requested(); });

@@ -108,7 +108,7 @@ Widget RowList::add(std::initializer_list<tcl::Obj> options,
     const Widget row_page = page(number);
     // Every row before this one was made whole, so a page is full before the next begins.
     const bool new_page = (number - 1) % PAGE_ROWS == 0;
-    const Widget row(row_page, "row" + std::to_string(number));
+    const Widget row(row_page, std::string(ROW_WINDOW) + std::to_string(number));
     try {
         if (new_page) {
             row_page.create("frame", {});
@@ -155,16 +155,16 @@ void RowList::fit_view() {
 }
 
 std::string RowList::path(int number) const {
-    return page(number).path() + ".row" + std::to_string(number);
+    return page(number).path() + "." + std::string(ROW_WINDOW) + std::to_string(number);
 }
 
 int RowList::number_of(std::string_view path) const {
-    const auto at = path.rfind(".row");
+    const auto at = path.rfind("." + std::string(ROW_WINDOW));
     if (at == std::string_view::npos || !contains(path)) {
         return 0;
     }
     int number = 0;
-    const auto digits = path.substr(at + 4);
+    const auto digits = path.substr(at + 1 + ROW_WINDOW.size());
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (error != std::errc() || end != digits.data() + digits.size() || number < 1 ||
         number > m_count || this->path(number) != path) {

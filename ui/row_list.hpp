@@ -24,6 +24,8 @@ namespace ui {
 class RowList {
 public:
     static constexpr int PAGE_ROWS = 64;
+    // Row N's window is named this and N.
+    static constexpr std::string_view ROW_WINDOW = "row";
 
     // The view is made in `owner` when the first row comes; the mouse wheel and the focus are
     // followed through bindings on `toplevel`, the window it is in.

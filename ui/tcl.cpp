@@ -84,12 +84,12 @@ int evaluate(Tcl_Interp* interp, std::span<const Obj> words) {
     return Tcl_EvalObjv(interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
 }
 
-Obj Interp::call(std::span<const Obj> words) {
+Obj InterpRef::call(std::span<const Obj> words) const {
     check(evaluate(get(), words));
     return take_result();
 }
 
-void Interp::check(int code) {
+void InterpRef::check(int code) const {
     if (code == TCL_OK) {
         return;
     }
@@ -104,25 +104,31 @@ void Interp::check(int code) {
 }
 
 // Takes the result out of the interpreter, so the caller holds its only reference.
-Obj Interp::take_result() {
+Obj InterpRef::take_result() const {
     Obj result(Tcl_GetObjResult(get()));
     Tcl_ResetResult(get());
     return result;
 }
 
-int Interp::to_int(const Obj& value) {
+int InterpRef::to_int(const Obj& value) const {
     int result = 0;
     check(Tcl_GetIntFromObj(get(), value.get(), &result));
     return result;
 }
 
-double Interp::to_double(const Obj& value) {
+double InterpRef::to_double(const Obj& value) const {
     double result = 0;
     check(Tcl_GetDoubleFromObj(get(), value.get(), &result));
     return result;
 }
 
-std::vector<Obj> Interp::to_list(const Obj& value) {
+bool InterpRef::to_bool(const Obj& value) const {
+    int result = 0;
+    check(Tcl_GetBooleanFromObj(get(), value.get(), &result));
+    return result != 0;
+}
+
+std::vector<Obj> InterpRef::to_list(const Obj& value) const {
     int count = 0;
     Tcl_Obj** elements = nullptr;
     check(Tcl_ListObjGetElements(get(), value.get(), &count, &elements));

@@ -95,28 +95,52 @@ private:
 // own; Interp::call is this, with the code checked.
 int evaluate(Tcl_Interp* interp, std::span<const Obj> words);
 
+// An interpreter that other code owns, such as the program's as a module is handed it: the calls
+// and conversions, each failure thrown as Error. It holds no reference and deletes nothing.
+class InterpRef {
+public:
+    explicit InterpRef(Tcl_Interp* interp = nullptr) noexcept : m_interp(interp) {}
+    Tcl_Interp* get() const noexcept { return m_interp; }
+
+    // Runs the command whose words are `words`, at global level, and returns its result. Each
+    // word reaches the command as it is: nothing is substituted or parsed as script.
+    Obj call(std::span<const Obj> words) const;
+    Obj call(std::initializer_list<Obj> words) const {
+        return call(std::span(words.begin(), words.size()));
+    }
+
+    // Throws Error with the interpreter's message when `code` is not TCL_OK.
+    void check(int code) const;
+
+    int to_int(const Obj& value) const;
+    double to_double(const Obj& value) const;
+    bool to_bool(const Obj& value) const;
+    std::vector<Obj> to_list(const Obj& value) const;
+
+private:
+    Obj take_result() const;
+
+    Tcl_Interp* m_interp;
+};
+
 // Owns an interpreter: created in the constructor, deleted in the destructor.
 class Interp {
 public:
     Interp();
     Tcl_Interp* get() const noexcept { return m_interp.get(); }
 
-    // Runs the command whose words are `words`, at global level, and returns its result. Each
-    // word reaches the command as it is: nothing is substituted or parsed as script.
-    Obj call(std::span<const Obj> words);
+    // As InterpRef's.
+    Obj call(std::span<const Obj> words) { return ref().call(words); }
     Obj call(std::initializer_list<Obj> words) {
         return call(std::span(words.begin(), words.size()));
     }
-
-    // Throws Error with the interpreter's message when `code` is not TCL_OK.
-    void check(int code);
-
-    int to_int(const Obj& value);
-    double to_double(const Obj& value);
-    std::vector<Obj> to_list(const Obj& value);
+    void check(int code) { ref().check(code); }
+    int to_int(const Obj& value) { return ref().to_int(value); }
+    double to_double(const Obj& value) { return ref().to_double(value); }
+    std::vector<Obj> to_list(const Obj& value) { return ref().to_list(value); }
 
 private:
-    Obj take_result();
+    InterpRef ref() const noexcept { return InterpRef(get()); }
 
     struct Deleter {
         void operator()(Tcl_Interp* interp) const noexcept { Tcl_DeleteInterp(interp); }

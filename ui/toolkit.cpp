@@ -12,6 +12,7 @@
 #include "ui/library_paths.hpp"
 #include "ui/pinned_options.hpp"
 #include "ui/resource_fallback.hpp"
+#include "ui/version.hpp"
 #include "ui/window_icon.hpp"
 #include "ui/x_errors.hpp"
 
@@ -37,7 +38,7 @@ tcl::Interp start_toolkit() {
     // Tk reads the program's name from argv0 and its options from argv. argv holds only the
     // program's own pins, so that the program takes no options from its command line, not even
     // Tk's own -display or -geometry.
-    if (Tcl_SetVar2Ex(interp.get(), "argv0", nullptr, tcl::Obj("brisvane").get(),
+    if (Tcl_SetVar2Ex(interp.get(), "argv0", nullptr, tcl::Obj(PROGRAM_NAME).get(),
                       TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) == nullptr) {
         interp.check(TCL_ERROR);
     }

@@ -7,15 +7,14 @@
 #include <atk/atk.h>
 #include <tcl.h>
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "ui/accessible/announcement.hpp"
 #include "ui/accessible/bridge.h"
+#include "ui/accessible/child_lists.hpp"
 #include "ui/accessible/glib_loop.hpp"
 #include "ui/accessible/keys.hpp"
 #include "ui/accessible/objects.hpp"
@@ -138,9 +137,9 @@ void announce_changes(const std::string& path) {
             announce_text_change(row, heard.text.view(), now.view());
             heard.text = std::move(now);
         }
-        g_signal_emit_by_name(row, "text-caret-moved", number(call({path, "index", "insert"})));
+        g_signal_emit_by_name(row, "text-caret-moved", number({path, "index", "insert"}));
         const std::string selection =
-            call({path, "selection", "present"}) == "1"
+            holds({path, "selection", "present"})
                 ? call({path, "index", "sel.first"}) + " " + call({path, "index", "sel.last"})
                 : "";
         if (selection != heard.selection) {
@@ -165,8 +164,10 @@ void on_row_mapped(const std::string& path) {
     if (rows.contains(path)) {
         return;
     }
+    widget_came(path);
     rows[path].text = row_text(path);
-    AtkObject* frame = object_for(".", Kind::Frame);
+    const std::string top = call({"winfo", "toplevel", path});
+    AtkObject* frame = object_for(top, kind_of(top));
     AtkObject* row = object_for(path, Kind::Entry);
     g_signal_emit_by_name(frame, "children-changed::add", atk_object_get_index_in_parent(row), row);
     announce(frame, name_of(path, Kind::Entry));
@@ -176,8 +177,8 @@ void on_row_mapped(const std::string& path) {
 void on_menu_select(const std::string& menu) {
     const std::string active = call({menu, "index", "active"});
     // Before the menu shows, its entry is told when it does.
-    if (active != "none" && !active.empty() && call({"winfo", "viewable", menu}) == "1") {
-        announce_focus(object_for(entry_path(menu, number(active)), Kind::MenuItem));
+    if (active != "none" && !active.empty() && holds({"winfo", "viewable", menu})) {
+        announce_focus(object_for(entry_path(menu, the_interp.to_int(active)), Kind::MenuItem));
     }
 }
 
@@ -186,6 +187,7 @@ void on_menu_select(const std::string& menu) {
 void on_window_mapped(const std::string& path) {
     moved_on = moved_on || first_activation != 0;
     const Kind kind = kind_of(path);
+    toplevel_shown({path, kind});
     AtkObject* window = object_for(path, kind);
     g_signal_emit_by_name(application(), "children-changed::add",
                           atk_object_get_index_in_parent(window), window);
@@ -202,9 +204,9 @@ void on_window_shown(const std::string& path) {
     if (!exists(path)) {
         return;
     }
-    for (const std::string& child : children_of(path, kind_of(path))) {
-        if (call({"winfo", "viewable", window_of(child)}) == "1") {
-            AtkObject* object = object_for(child, kind_of(child));
+    for (const Child& child : children_of(path, kind_of(path))) {
+        if (holds({"winfo", "viewable", window_of(child.path)})) {
+            AtkObject* object = object_for(child.path, child.kind);
             atk_object_notify_state_change(object, ATK_STATE_VISIBLE, TRUE);
             atk_object_notify_state_change(object, ATK_STATE_SHOWING, TRUE);
         }
@@ -213,12 +215,15 @@ void on_window_shown(const std::string& path) {
 
 // The context menu closed; it stays in Tk for the next time, but leaves the reader's tree.
 void on_menu_closed(const std::string& menu) {
+    toplevel_left(menu);
     if (AtkObject* object = find_object(menu)) {
         g_signal_emit_by_name(application(), "children-changed::remove", -1, object);
     }
 }
 
 void on_gone(const std::string& path) {
+    toplevel_left(path);
+    widget_gone(path);
     AtkObject* object = find_object(path);
     if (object == nullptr) {
         return;
@@ -241,9 +246,6 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     }
     const std::string event = Tcl_GetString(objv[1]);
     const std::string path = Tcl_GetString(objv[2]);
-    if (event == "row" || event == "window" || event == "menu-closed" || event == "gone") {
-        forget_child_lists();
-    }
     if (event == "focus") {
         on_focus(path);
     } else if (event == "changed") {
@@ -274,51 +276,55 @@ const gchar* toolkit_version() {
     return TCL_PATCH_LEVEL;
 }
 
-// Binds `event` on `tag` to the module's command with `what` and the window.
-bool bind(const char* tag, const char* event, const char* what) {
-    const tcl::Obj words[] = {"bind", tag, event,
-                              tcl::Obj::list({"::brisvane::accessible_event", what, "%W"})};
-    const int code = evaluate(words);
-    Tcl_ResetResult(the_interp);
-    return code == TCL_OK;
+// Binds `event` on `tag` (a class, or `all`) to the module's command with `what` and the window.
+void bind(const std::string& tag, const char* event, const char* what) {
+    the_interp.call(
+        {"bind", tag, event, tcl::Obj::list({"::brisvane::accessible_event", what, "%W"})});
 }
 
-// What the module hears of, each bound on a tag (a class, or `all`) to one of on_event's events.
-bool bind_events() {
-    static constexpr const char* bindings[][3] = {
-        {"all", "<FocusIn>", "focus"},
-        // After the class bindings have made their change: keys, the pointer, cut and paste.
-        {"all", "<KeyRelease>", "changed"},
-        {"all", "<ButtonRelease>", "changed"},
-        {"all", "<B1-Motion>", "changed"},
-        {"all", "<<Cut>>", "changed"},
-        {"all", "<<Paste>>", "changed"},
-        {"all", "<<PasteSelection>>", "changed"},
-        {"all", "<<Clear>>", "changed"},
-        {"Entry", "<Map>", "row"},
-        {"Brisvane", "<Map>", "window"},
-        {"Dialog", "<Map>", "window"},
-        // Every window, so that no object outlives its window.
-        {"all", "<Destroy>", "gone"},
-        {"Menu", "<Map>", "window"},
-        {"Menu", "<Unmap>", "menu-closed"},
-        {"Menu", "<<MenuSelect>>", "menu-select"},
-    };
-    return std::all_of(std::begin(bindings), std::end(bindings), [](const auto& binding) {
-        return bind(binding[0], binding[1], binding[2]);
-    });
+// What the module hears of, each bound to one of on_event's events: on every window, and on the
+// classes the program's description gives a role.
+void bind_events() {
+    // After the class bindings have made their change: keys, the pointer, cut and paste.
+    for (const char* change : {"<KeyRelease>", "<ButtonRelease>", "<B1-Motion>", "<<Cut>>",
+                               "<<Paste>>", "<<PasteSelection>>", "<<Clear>>"}) {
+        bind("all", change, "changed");
+    }
+    bind("all", "<FocusIn>", "focus");
+    // Every window, so that no object outlives its window.
+    bind("all", "<Destroy>", "gone");
+    for (const ClassRole& known : the_description.roles) {
+        switch (known.role) {
+            case Role::Entry:
+                bind(known.window_class, "<Map>", "row");
+                break;
+            case Role::Window:
+            case Role::Alert:
+                bind(known.window_class, "<Map>", "window");
+                break;
+            case Role::Menu:
+                bind(known.window_class, "<Map>", "window");
+                bind(known.window_class, "<Unmap>", "menu-closed");
+                bind(known.window_class, "<<MenuSelect>>", "menu-select");
+                break;
+            case Role::Label:
+            case Role::Slider:
+            case Role::Button:
+            case Role::Hidden:
+                break;
+        }
+    }
 }
 
-}  // namespace
-
-extern "C" int brisvane_accessibility_start(Tcl_Interp* interp, const char* bus_address) {
+int start(Tcl_Interp* interp, const char* bus_address, const Description* description) {
     // atk-bridge takes the accessibility bus from AT_SPI_BUS_ADDRESS before anything else; with
     // it set, it never reads the root window's AT_SPI_BUS property, which any client of the
     // display may write, nor asks the session bus again without a time limit.
     if (!g_setenv("AT_SPI_BUS_ADDRESS", bus_address, TRUE)) {
         return 0;
     }
-    the_interp = interp;
+    the_interp = tcl::InterpRef(interp);
+    the_description = *description;
     AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
     util->get_root = ui::guarded<get_root>;
     util->get_toolkit_name = ui::guarded<toolkit_name>;
@@ -328,9 +334,17 @@ extern "C" int brisvane_accessibility_start(Tcl_Interp* interp, const char* bus_
     after_each_request(announce_changes);
 
     if (Tcl_CreateObjCommand(interp, "::brisvane::accessible_event", ui::guarded<on_event>, nullptr,
-                             nullptr) == nullptr ||
-        !bind_events()) {
+                             nullptr) == nullptr) {
         return 0;
     }
+    bind_events();
     return atk_bridge_adaptor_init(nullptr, nullptr) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+extern "C" int brisvane_accessibility_start(Tcl_Interp* interp, const char* bus_address,
+                                            const accessible::Description* description) {
+    // A failure to bind is told in one line, and the program goes on without a reader.
+    return ui::guarded<start>(interp, bus_address, description);
 }

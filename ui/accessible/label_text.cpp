@@ -77,6 +77,7 @@ gunichar text_get_character_at_offset(AtkText* text, gint offset) {
 // The line that holds `offset`, with its newline, or the character there for any other boundary.
 gchar* text_at(AtkText* text, gint offset, AtkTextBoundary boundary, int step, gint* start,
                gint* end) {
+    *start = *end = 0;
     const std::string all = label_text(text);
     const auto length = static_cast<gint>(characters(all));
     offset = std::clamp<gint>(offset, 0, length);
@@ -135,16 +136,16 @@ void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType,
         font = "TkDefaultFont";
     }
     const auto width_of = [&](gint from, gint to) {
-        return number(call({"font", "measure", font, piece(all, from, to)}));
+        return number({"font", "measure", font, piece(all, from, to)});
     };
-    const int line_height = number(call({"font", "metrics", font, "-linespace"}));
-    const int height = number(call({"winfo", "height", path}));
-    const int width = number(call({"winfo", "width", path}));
+    const int line_height = number({"font", "metrics", font, "-linespace"});
+    const int height = number({"winfo", "height", path});
+    const int width = number({"winfo", "width", path});
     const int line = static_cast<int>(at - lines.begin());
     const int left = std::max(0, (width - width_of(at->start, at->end)) / 2);
     end = std::clamp<gint>(end, start, at->end);
-    rectangle->x = number(call({"winfo", "rootx", path})) + left + width_of(at->start, start);
-    rectangle->y = number(call({"winfo", "rooty", path})) +
+    rectangle->x = number({"winfo", "rootx", path}) + left + width_of(at->start, start);
+    rectangle->y = number({"winfo", "rooty", path}) +
                    std::max(0, (height - line_height * static_cast<int>(lines.size())) / 2) +
                    line * line_height;
     rectangle->width = width_of(start, end);
@@ -153,6 +154,7 @@ void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType,
 
 void text_get_character_extents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
                                 gint* height, AtkCoordType coords) {
+    *x = *y = *width = *height = 0;
     AtkTextRectangle rectangle;
     text_get_range_extents(text, offset, offset < G_MAXINT ? offset + 1 : offset, coords,
                            &rectangle);

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <utility>
 
+#include "ui/accessible/child_lists.hpp"
 #include "ui/accessible/external_text.hpp"
 #include "ui/accessible/label_text.hpp"
 #include "ui/accessible/requests.hpp"
@@ -42,6 +43,7 @@ AtkRole role_of(Kind kind) {
         case Kind::MenuItem:
             return ATK_ROLE_MENU_ITEM;
         case Kind::Other:
+        case Kind::Hidden:
             break;
     }
     return ATK_ROLE_UNKNOWN;
@@ -58,6 +60,7 @@ struct BrisvaneAccessible {
     AtkObject parent;
     char* path;
     int kind;
+    gboolean defunct;  // its window was destroyed: it answers nothing but that
 };
 struct BrisvaneAccessibleClass {
     AtkObjectClass parent_class;
@@ -75,18 +78,18 @@ namespace {
 
 std::map<std::string, AtkObject*> objects;  // every object made, by path; the map holds a ref
 
-// What a reader meets inside an object, read from Tk once after the windows last changed: the
-// paths in reading order, and each path's place among them.
-struct ChildList {
-    std::vector<std::string> paths;
-    std::map<std::string, gint> places;
-};
-std::map<std::string, ChildList> child_lists;  // by the parent's path
-
 BrisvaneAccessible* self(gpointer object) {
     return reinterpret_cast<BrisvaneAccessible*>(object);
 }
+bool is_defunct(gpointer object) {
+    return self(object)->defunct != FALSE;
+}
+// The path of the object's widget. An object whose window was destroyed, which a reader may still
+// hold, has none: every question about it gets the safe answer, and nothing is reported.
 std::string path_of(gpointer object) {
+    if (is_defunct(object)) {
+        throw ui::Expected{};
+    }
     return self(object)->path != nullptr ? self(object)->path : "";
 }
 
@@ -103,7 +106,8 @@ static void accessible_finalize(GObject* object) {
 }
 
 static const gchar* accessible_get_name(AtkObject* object) {
-    const std::string name = name_of(path_of(object), accessible::kind_of_object(object));
+    const std::string name =
+        is_defunct(object) ? "" : name_of(path_of(object), accessible::kind_of_object(object));
     g_free(object->name);
     object->name = g_strdup(name.c_str());
     return object->name;
@@ -112,38 +116,20 @@ static const gchar* accessible_get_name(AtkObject* object) {
 static AtkRole accessible_get_role(AtkObject* object) {
     const Kind kind = accessible::kind_of_object(object);
     // A window kept with another (transient for it), as an About window is, is a dialog.
-    if (kind == Kind::Frame && !call({"wm", "transient", path_of(object)}).empty()) {
+    if (kind == Kind::Frame && !is_defunct(object) &&
+        !call({"wm", "transient", path_of(object)}).empty()) {
         return ATK_ROLE_DIALOG;
     }
     return role_of(kind);
 }
 
-static const ChildList& child_list(AtkObject* object) {
-    const std::string path = path_of(object);
-    const auto found = child_lists.find(path);
-    if (found != child_lists.end()) {
-        return found->second;
-    }
-    ChildList& list = child_lists[path];
-    list.paths = children_of(path, accessible::kind_of_object(object));
-    for (std::size_t i = 0; i < list.paths.size(); ++i) {
-        list.places.emplace(list.paths[i], static_cast<gint>(i));
-    }
-    return list;
-}
-
 static gint accessible_get_n_children(AtkObject* object) {
-    return static_cast<gint>(child_list(object).paths.size());
+    return child_count(path_of(object), accessible::kind_of_object(object));
 }
 
 static AtkObject* accessible_ref_child(AtkObject* object, gint index) {
-    const auto& children = child_list(object).paths;
-    if (index < 0 || index >= static_cast<gint>(children.size())) {
-        return nullptr;
-    }
-    const std::string& child = children[static_cast<std::size_t>(index)];
-    const Kind kind = kind_of(child);
-    return ATK_OBJECT(g_object_ref(object_for(child, kind)));
+    const auto child = child_at(path_of(object), accessible::kind_of_object(object), index);
+    return child ? ATK_OBJECT(g_object_ref(object_for(child->path, child->kind))) : nullptr;
 }
 
 static AtkObject* accessible_get_parent(AtkObject* object) {
@@ -166,9 +152,7 @@ static gint accessible_get_index_in_parent(AtkObject* object) {
     if (parent == nullptr) {
         return -1;
     }
-    const auto& places = child_list(parent).places;
-    const auto at = places.find(path_of(object));
-    return at == places.end() ? -1 : at->second;
+    return index_of_child(path_of(parent), accessible::kind_of_object(parent), path_of(object));
 }
 
 // A menu's entry: shown while its menu is, focused while it is the active one.
@@ -179,7 +163,7 @@ static AtkStateSet* add_menu_entry_states(const MenuEntry& entry, AtkStateSet* s
     }
     atk_state_set_add_state(states, ATK_STATE_SELECTABLE);
     atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
-    if (call({"winfo", "viewable", entry.menu}) == "1") {
+    if (holds({"winfo", "viewable", entry.menu})) {
         atk_state_set_add_state(states, ATK_STATE_VISIBLE);
         atk_state_set_add_state(states, ATK_STATE_SHOWING);
         if (call({entry.menu, "index", "active"}) == std::to_string(entry.index)) {
@@ -192,6 +176,10 @@ static AtkStateSet* add_menu_entry_states(const MenuEntry& entry, AtkStateSet* s
 
 static AtkStateSet* accessible_ref_state_set(AtkObject* object) {
     AtkStateSet* states = atk_state_set_new();
+    if (is_defunct(object)) {
+        atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+        return states;
+    }
     const std::string path = path_of(object);
     const Kind kind = accessible::kind_of_object(object);
     if (kind == Kind::Application || !exists(window_of(path))) {
@@ -202,12 +190,13 @@ static AtkStateSet* accessible_ref_state_set(AtkObject* object) {
     }
     atk_state_set_add_state(states, ATK_STATE_ENABLED);
     atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
-    if (call({"winfo", "viewable", path}) == "1") {
+    if (holds({"winfo", "viewable", path})) {
         atk_state_set_add_state(states, ATK_STATE_VISIBLE);
         atk_state_set_add_state(states, ATK_STATE_SHOWING);
     }
     if (kind == Kind::Frame || kind == Kind::Alert) {
-        if (call({"focus"}) != "" && call({"winfo", "toplevel", call({"focus"})}) == path) {
+        const std::string focus = call({"focus"});
+        if (!focus.empty() && call({"winfo", "toplevel", focus}) == path) {
             atk_state_set_add_state(states, ATK_STATE_ACTIVE);
         }
         return states;
@@ -243,24 +232,24 @@ static void brisvane_accessible_class_init(BrisvaneAccessibleClass* klass) {
 // Where the widget is on the screen, from Tk.
 static void component_get_extents(AtkComponent* component, gint* x, gint* y, gint* width,
                                   gint* height, AtkCoordType) {
+    *x = *y = *width = *height = 0;
     const std::string path = path_of(component);
     const std::string window = window_of(path);
-    *x = *y = *width = *height = 0;
     if (accessible::kind_of_object(component) == Kind::Application || !exists(window)) {
         return;
     }
-    *x = number(call({"winfo", "rootx", window}));
-    *y = number(call({"winfo", "rooty", window}));
-    *width = number(call({"winfo", "width", window}));
-    *height = number(call({"winfo", "height", window}));
+    *x = number({"winfo", "rootx", window});
+    *y = number({"winfo", "rooty", window});
+    *width = number({"winfo", "width", window});
+    *height = number({"winfo", "height", window});
     if (const auto entry = menu_entry(path)) {
         // An entry's band of its menu: from its top to the next entry's, or to the menu's border.
-        const int top = number(call({entry->menu, "yposition", entry->index}));
+        const int top = number({entry->menu, "yposition", entry->index});
         const int bottom =
-            entry->index < number(call({entry->menu, "index", "end"}))
-                ? number(call({entry->menu, "yposition", entry->index + 1}))
-                : *height - number(call({"winfo", "pixels", entry->menu,
-                                         call({entry->menu, "cget", "-borderwidth"})}));
+            entry->index < number({entry->menu, "index", "end"})
+                ? number({entry->menu, "yposition", entry->index + 1})
+                : *height - number({"winfo", "pixels", entry->menu,
+                                    the_interp.call({entry->menu, "cget", "-borderwidth"})});
         *y += top;
         *height = std::max(0, bottom - top);
     }
@@ -298,13 +287,11 @@ G_DEFINE_TYPE_WITH_CODE(BrisvaneFrame, brisvane_frame, brisvane_accessible_get_t
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, window_init))
 
 // The slider: its value, range and step; setting the value moves it.
-// One of the slider's numbers: its value (`get`) or an option's (`cget -from`); 0 when Tk gives
-// none, as for a slider already destroyed.
+// One of the slider's numbers: its value (`get`) or an option's (`cget -from`).
 static double slider_number(AtkValue* value, const char* option = nullptr) {
     const std::string path = path_of(value);
-    const std::string shown =
-        option == nullptr ? call({path, "get"}) : call({path, "cget", option});
-    return g_ascii_strtod(shown.c_str(), nullptr);
+    return the_interp.to_double(option == nullptr ? the_interp.call({path, "get"})
+                                                  : the_interp.call({path, "cget", option}));
 }
 static void set_double(GValue* out, double number) {
     g_value_init(out, G_TYPE_DOUBLE);
@@ -330,10 +317,14 @@ static gboolean value_set_current(AtkValue* value, const GValue* in) {
     return TRUE;
 }
 static void value_get_value_and_text(AtkValue* value, gdouble* current, gchar** text) {
-    const std::string shown = call({path_of(value), "get"});
-    *current = g_ascii_strtod(shown.c_str(), nullptr);
+    *current = 0;
     if (text != nullptr) {
-        *text = g_strdup(shown.c_str());
+        *text = nullptr;
+    }
+    const tcl::Obj shown = the_interp.call({path_of(value), "get"});
+    *current = the_interp.to_double(shown);
+    if (text != nullptr) {
+        *text = g_strdup(shown.str().c_str());
     }
 }
 static AtkRange* value_get_range(AtkValue* value) {
@@ -428,7 +419,7 @@ static gint text_get_character_count(AtkText* text) {
     return static_cast<gint>(characters(entry_text(text).view()));
 }
 static gint text_get_caret_offset(AtkText* text) {
-    return number(call({path_of(text), "index", "insert"}));
+    return number({path_of(text), "index", "insert"});
 }
 static gunichar text_get_character_at_offset(AtkText* text, gint offset) {
     const generator::Secret text_now = entry_text(text);
@@ -442,6 +433,7 @@ static gunichar text_get_character_at_offset(AtkText* text, gint offset) {
 // bounds.
 static gchar* text_piece(AtkText* text, gint offset, Boundary boundary, int step, gint* start,
                          gint* end) {
+    *start = *end = 0;
     const generator::Secret text_now = entry_text(text);
     const std::string_view all = text_now.view();
     const Span piece = piece_near(CodePoints(all), offset, boundary, step);
@@ -498,15 +490,15 @@ static gchar* text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranu
     return text_piece(text, offset, boundary_of_granularity(granularity), 0, start, end);
 }
 static gint text_get_n_selections(AtkText* text) {
-    return call({path_of(text), "selection", "present"}) == "1" ? 1 : 0;
+    return holds({path_of(text), "selection", "present"}) ? 1 : 0;
 }
 static gchar* text_get_selection(AtkText* text, gint index, gint* start, gint* end) {
+    *start = *end = 0;
     if (index != 0 || text_get_n_selections(text) == 0) {
-        *start = *end = 0;
         return nullptr;
     }
-    *start = number(call({path_of(text), "index", "sel.first"}));
-    *end = number(call({path_of(text), "index", "sel.last"}));
+    *start = number({path_of(text), "index", "sel.first"});
+    *end = number({path_of(text), "index", "sel.last"});
     return text_get_text(text, *start, *end);
 }
 static gboolean text_set_caret_offset(AtkText* text, gint offset) {
@@ -536,18 +528,18 @@ static gboolean text_remove_selection(AtkText* text, gint index) {
 // Where a character is on the screen, from Tk's box of it in the row.
 static void text_get_character_extents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
                                        gint* height, AtkCoordType) {
-    const std::string path = path_of(text);
     *x = *y = *width = *height = 0;
+    const std::string path = path_of(text);
     if (!exists(path)) {
         return;
     }
     // Tk takes an index outside the row to its nearest end.
-    const auto box = split_list(call({path, "bbox", offset}));
+    const auto box = the_interp.to_list(the_interp.call({path, "bbox", offset}));
     if (box.size() == 4) {
-        *x = number(call({"winfo", "rootx", path})) + number(box[0]);
-        *y = number(call({"winfo", "rooty", path})) + number(box[1]);
-        *width = number(box[2]);
-        *height = number(box[3]);
+        *x = number({"winfo", "rootx", path}) + the_interp.to_int(box[0]);
+        *y = number({"winfo", "rooty", path}) + the_interp.to_int(box[1]);
+        *width = the_interp.to_int(box[2]);
+        *height = the_interp.to_int(box[3]);
     }
 }
 // Where characters `start` up to `end` are: from the first's box to the last's. Without it, ATK
@@ -572,7 +564,7 @@ static AtkTextRange** text_get_bounded_ranges(AtkText*, AtkTextRectangle*, AtkCo
     return g_new0(AtkTextRange*, 1);
 }
 static AtkAttributeSet* text_get_run_attributes(AtkText* text, gint, gint* start, gint* end) {
-    *start = 0;
+    *start = *end = 0;
     *end = text_get_character_count(text);
     auto* attribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
     attribute->name = g_strdup(atk_text_attribute_get_name(ATK_TEXT_ATTR_EDITABLE));
@@ -720,16 +712,13 @@ void forget_object(const std::string& path) {
     std::vector<AtkObject*> gone;
     for (auto at = first; at != last; ++at) {
         gone.push_back(at->second);
+        self(at->second)->defunct = TRUE;
     }
     objects.erase(first, last);
     for (AtkObject* object : gone) {
         atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
         g_object_unref(object);
     }
-}
-
-void forget_child_lists() {
-    child_lists.clear();
 }
 
 AtkObject* object_for(const std::string& path, Kind kind) {

@@ -23,9 +23,6 @@ AtkObject* find_object(const std::string& path);
 // still hold them, and lets them go.
 void forget_object(const std::string& path);
 
-// What objects hold is read afresh from Tk next time: a window was made, shown or destroyed.
-void forget_child_lists();
-
 Kind kind_of_object(gpointer object);
 
 // The path of the widget (or menu entry) the object stands for.

@@ -31,8 +31,9 @@ void run_request(ClientData data) {
         return;
     }
     for (const auto& words : request->commands) {
-        if (evaluate(words) != TCL_OK) {
-            Tcl_BackgroundException(the_interp, TCL_ERROR);
+        // A failure goes, with Tcl's trace of it, to the program's background error handler.
+        if (tcl::evaluate(the_interp.get(), words) != TCL_OK) {
+            Tcl_BackgroundException(the_interp.get(), TCL_ERROR);
             return;
         }
     }

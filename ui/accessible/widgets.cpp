@@ -3,72 +3,51 @@
 
 #include "ui/accessible/widgets.hpp"
 
-#include "ui/accessible/external_text.hpp"
-
 #include <glib.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
+#include <unordered_set>
+
+#include "ui/accessible/external_text.hpp"
 
 namespace accessible {
 
-Tcl_Interp* the_interp = nullptr;
-
-int evaluate(std::span<const tcl::Obj> words) {
-    return tcl::evaluate(the_interp, words);
-}
+tcl::InterpRef the_interp;
+Description the_description;
 
 std::string call(std::initializer_list<tcl::Obj> words) {
-    const int code = evaluate(std::span(words.begin(), words.size()));
-    std::string result = code == TCL_OK ? Tcl_GetStringResult(the_interp) : "";
-    Tcl_ResetResult(the_interp);
-    return result;
+    return the_interp.call(words).str();
 }
 
-std::vector<std::string> split_list(const std::string& list) {
-    std::vector<std::string> items;
-    const tcl::Obj value(list);
-    int count = 0;
-    Tcl_Obj** elements = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, value.get(), &count, &elements) == TCL_OK) {
-        for (int i = 0; i < count; ++i) {
-            items.emplace_back(Tcl_GetString(elements[i]));
-        }
-    }
-    return items;
+int number(std::initializer_list<tcl::Obj> words) {
+    return the_interp.to_int(the_interp.call(words));
+}
+
+bool holds(std::initializer_list<tcl::Obj> words) {
+    return the_interp.to_bool(the_interp.call(words));
 }
 
 bool exists(const std::string& path) {
-    return call({"winfo", "exists", path}) == "1";
+    return holds({"winfo", "exists", path});
 }
 
 generator::Secret row_text(const std::string& path) {
-    // Converted straight from the interpreter's result, so that no other copy of ours is made.
-    const tcl::Obj words[] = {path, "get"};
-    generator::Secret text = evaluate(words) == TCL_OK ? external_text(Tcl_GetObjResult(the_interp))
-                                                       : generator::Secret();
-    Tcl_ResetResult(the_interp);
-    return text;
+    // Converted straight from the command's result, so that no other copy of ours is made.
+    return external_text(the_interp.call({path, "get"}).get());
 }
 
 std::string shown_text(std::initializer_list<tcl::Obj> words) {
-    const int code = evaluate(std::span(words.begin(), words.size()));
-    std::string text(code == TCL_OK ? external_text(Tcl_GetObjResult(the_interp)).view() : "");
-    Tcl_ResetResult(the_interp);
-    return text;
+    return std::string(external_text(the_interp.call(words).get()).view());
 }
 
 bool reachable(const std::string& path) {
     const auto entry = menu_entry(path);
-    return !entry || call({"winfo", "ismapped", entry->menu}) == "1";
+    return !entry || holds({"winfo", "ismapped", entry->menu});
 }
 
 long characters(std::string_view text) {
     return g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
-}
-
-int number(const std::string& text) {
-    return std::atoi(text.c_str());
 }
 
 std::string entry_path(const std::string& menu, int index) {
@@ -80,7 +59,10 @@ std::optional<MenuEntry> menu_entry(const std::string& path) {
     if (hash == std::string::npos) {
         return std::nullopt;
     }
-    return MenuEntry{path.substr(0, hash), number(path.substr(hash + 1))};
+    // Made by entry_path: a number follows the '#'.
+    int index = 0;
+    std::from_chars(path.data() + hash + 1, path.data() + path.size(), index);
+    return MenuEntry{path.substr(0, hash), index};
 }
 
 std::string window_of(const std::string& path) {
@@ -88,172 +70,160 @@ std::string window_of(const std::string& path) {
     return entry ? entry->menu : path;
 }
 
-Kind kind_of(const std::string& path) {
-    if (menu_entry(path)) {
-        return Kind::MenuItem;
-    }
-    const std::string cls = call({"winfo", "class", path});
-    if (path == "." || cls == "Brisvane") {
-        return Kind::Frame;
-    }
-    if (cls == "Dialog") {
-        return Kind::Alert;
-    }
-    if (cls == "TButton") {
-        return Kind::Button;
-    }
-    if (cls == "TLabel" || cls == "Label") {
-        return Kind::Label;
-    }
-    if (cls == "Scale") {
-        return Kind::Slider;
-    }
-    if (cls == "Button") {
-        return Kind::Button;
-    }
-    if (cls == "Entry") {
-        return Kind::Entry;
-    }
-    if (cls == "Menu") {
-        return Kind::Menu;
+Kind kind_of_class(const std::string& window_class) {
+    for (const ClassRole& known : the_description.roles) {
+        if (known.window_class == window_class) {
+            switch (known.role) {
+                case Role::Window:
+                    return Kind::Frame;
+                case Role::Alert:
+                    return Kind::Alert;
+                case Role::Menu:
+                    return Kind::Menu;
+                case Role::Label:
+                    return Kind::Label;
+                case Role::Slider:
+                    return Kind::Slider;
+                case Role::Button:
+                    return Kind::Button;
+                case Role::Entry:
+                    return Kind::Entry;
+                case Role::Hidden:
+                    return Kind::Hidden;
+            }
+        }
     }
     return Kind::Other;
 }
 
-std::vector<std::string> toplevels() {
-    std::vector<std::string> found = {"."};
-    for (const char* parent : {".", ".exam"}) {
-        for (const std::string& child : split_list(call({"winfo", "children", parent}))) {
-            const std::string cls = call({"winfo", "class", child});
-            if (cls == "Brisvane" || cls == "Dialog" ||
-                (cls == "Menu" && call({"winfo", "ismapped", child}) == "1")) {
-                found.push_back(child);
-            }
-        }
+Kind kind_of(const std::string& path) {
+    if (menu_entry(path)) {
+        return Kind::MenuItem;
     }
-    return found;
+    // The main window is a window whatever its class.
+    return path == "." ? Kind::Frame : kind_of_class(call({"winfo", "class", path}));
+}
+
+bool is_toplevel(Kind kind) {
+    return kind == Kind::Frame || kind == Kind::Alert || kind == Kind::Menu;
 }
 
 namespace {
 
-// A menu's entries that a reader can choose: not its separators or tear-off line.
-std::vector<std::string> menu_entries(const std::string& menu) {
-    std::vector<std::string> found;
-    const std::string last = call({menu, "index", "end"});
-    if (last == "none" || last.empty()) {
-        return found;
-    }
-    for (int i = 0; i <= number(last); ++i) {
-        const std::string type = call({menu, "type", i});
-        if (type != "separator" && type != "tearoff") {
-            found.push_back(entry_path(menu, i));
-        }
-    }
-    return found;
-}
-
 // The side a packed window is packed on, from its `pack info`.
 std::string packed_side(const std::string& path) {
-    const auto info = split_list(call({"pack", "info", path}));
+    const auto info = the_interp.to_list(the_interp.call({"pack", "info", path}));
     for (std::size_t i = 0; i + 1 < info.size(); i += 2) {
-        if (info[i] == "-side") {
-            return info[i + 1];
+        if (info[i].str() == "-side") {
+            return info[i + 1].str();
         }
     }
     return "top";
 }
 
-// The widgets a reader meets in `path`, in reading order: containers (frames, the rows' view
-// and its pages) are looked through, other toplevels and menus are not part of it. Siblings are
-// read in the order the packer lays them out, top to bottom (those packed at the top in their
-// order, then those packed at the bottom from the last packed up), whether or not they are shown
-// yet; what the packer does not place (the rows' pages in their canvas, a grid) is read in the
-// order it was made.
-void collect(const std::string& path, std::vector<std::string>& found) {
-    std::vector<std::string> children = split_list(call({"winfo", "children", path}));
-    children.erase(std::remove_if(children.begin(), children.end(),
-                                  [](const std::string& child) {
-                                      const std::string cls = call({"winfo", "class", child});
-                                      return cls == "Brisvane" || cls == "Dialog" ||
-                                             cls == "Menu" || cls == "Toplevel" ||
-                                             cls == "Scrollbar";
-                                  }),
-                   children.end());
-    const auto packed = split_list(call({"pack", "slaves", path}));
-    if (!packed.empty()) {
-        std::vector<std::string> ordered;
-        std::vector<std::string> at_bottom;
-        for (const std::string& slave : packed) {
-            (packed_side(slave) == "bottom" ? at_bottom : ordered).push_back(slave);
-        }
-        ordered.insert(ordered.end(), at_bottom.rbegin(), at_bottom.rend());
-        std::vector<std::string> in_order;
-        for (const std::string& child : ordered) {
-            if (std::find(children.begin(), children.end(), child) != children.end()) {
-                in_order.push_back(child);
-            }
-        }
-        for (const std::string& child : children) {
-            if (std::find(in_order.begin(), in_order.end(), child) == in_order.end()) {
-                in_order.push_back(child);
-            }
-        }
-        children = in_order;
+std::vector<std::string> paths_in(const tcl::Obj& list) {
+    std::vector<std::string> paths;
+    for (const tcl::Obj& path : the_interp.to_list(list)) {
+        paths.push_back(path.str());
     }
-    for (const std::string& child : children) {
-        if (kind_of(child) == Kind::Other) {
-            collect(child, found);
-        } else {
-            found.push_back(child);
-        }
-    }
+    return paths;
 }
 
 }  // namespace
 
-std::vector<std::string> children_of(const std::string& path, Kind kind) {
-    if (kind == Kind::Application) {
-        return toplevels();
+// Siblings are read in the order the packer lays them out, top to bottom (those packed at the top
+// in their order, then those packed at the bottom from the last packed up), whether or not they
+// are shown yet; what the packer does not place (the rows' pages in their canvas, a grid) is read
+// in the order it was made.
+std::vector<Child> children_in_order(const std::string& path) {
+    std::vector<Child> found;
+    if (!exists(path)) {
+        return found;
     }
-    std::vector<std::string> found;
-    if (kind == Kind::Frame || kind == Kind::Alert) {
-        collect(path, found);
-    } else if (kind == Kind::Menu) {
-        found = menu_entries(path);
+    const std::vector<std::string> children =
+        paths_in(the_interp.call({"winfo", "children", path}));
+    std::vector<std::string> in_order;
+    std::vector<std::string> at_bottom;
+    for (const std::string& slave : paths_in(the_interp.call({"pack", "slaves", path}))) {
+        (packed_side(slave) == "bottom" ? at_bottom : in_order).push_back(slave);
+    }
+    in_order.insert(in_order.end(), at_bottom.rbegin(), at_bottom.rend());
+    // A window packed elsewhere (with -in) is not this one's child.
+    const std::unordered_set<std::string> child_set(children.begin(), children.end());
+    std::erase_if(in_order, [&](const std::string& slave) { return !child_set.contains(slave); });
+    const std::unordered_set<std::string> packed(in_order.begin(), in_order.end());
+    for (const std::string& child : children) {
+        if (!packed.contains(child)) {
+            in_order.push_back(child);
+        }
+    }
+    for (const std::string& child : in_order) {
+        const Kind kind = kind_of(child);
+        if (!is_toplevel(kind) && kind != Kind::Hidden) {
+            found.push_back({child, kind});
+        }
+    }
+    return found;
+}
+
+std::vector<Child> menu_entries(const std::string& menu) {
+    std::vector<Child> found;
+    const tcl::Obj last = the_interp.call({menu, "index", "end"});
+    if (last.str() == "none") {
+        return found;
+    }
+    const int count = the_interp.to_int(last) + 1;
+    for (int i = 0; i < count; ++i) {
+        const std::string type = call({menu, "type", i});
+        if (type != "separator" && type != "tearoff") {
+            found.push_back({entry_path(menu, i), Kind::MenuItem});
+        }
     }
     return found;
 }
 
 namespace {
 
-// A row's number, from its path "....rowN", for its name "Password N".
+// A row's name, from its window's name: the program's row name and the row's number.
 std::string row_name(const std::string& path) {
-    const auto at = path.rfind(".row");
-    return at == std::string::npos ? "Password" : "Password " + path.substr(at + 4);
+    const std::string& window = the_description.row_window;
+    const auto at = path.rfind('.');
+    const std::string_view name = std::string_view(path).substr(at + 1);
+    if (window.empty() || !name.starts_with(window) || name.size() == window.size() ||
+        !std::all_of(name.begin() + static_cast<long>(window.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+        return the_description.row_name;
+    }
+    return the_description.row_name + " " + std::string(name.substr(window.size()));
 }
 
 }  // namespace
 
 std::string name_of(const std::string& path, Kind kind) {
+    for (const WidgetName& named : the_description.names) {
+        if (named.path == path) {
+            return named.name;
+        }
+    }
     switch (kind) {
         case Kind::Application:
-            return "brisvane";
+            return the_description.application_name;
         case Kind::Frame:
         case Kind::Alert:
             return shown_text({"wm", "title", path});
         case Kind::Label:
         case Kind::Button:
             return shown_text({path, "cget", "-text"});
-        case Kind::Slider:
-            return "Length";
         case Kind::Entry:
             return row_name(path);
         case Kind::MenuItem: {
             const MenuEntry entry = *menu_entry(path);
             return shown_text({entry.menu, "entrycget", entry.index, "-label"});
         }
+        case Kind::Slider:
         case Kind::Menu:
         case Kind::Other:
+        case Kind::Hidden:
             break;
     }
     return "";

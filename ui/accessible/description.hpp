@@ -1,0 +1,46 @@
+#pragma once
+// What the program tells its accessibility module about its windows: the classes a reader meets
+// and as what, the names of widgets that show none, and how its rows are named. The module knows
+// no window path or class of the program by heart.
+
+#include <string>
+#include <vector>
+
+namespace accessible {
+
+// What a window of a class is to a reader.
+enum class Role {
+    Window,  // a toplevel window of the program, read as a frame (as a dialog when transient)
+    Alert,   // a toplevel message box
+    Menu,    // a menu, a window of the program while it is posted
+    Label,
+    Slider,
+    Button,
+    Entry,
+    Hidden,  // a widget a reader never meets, nor anything in it
+};
+
+struct ClassRole {
+    std::string window_class;
+    Role role;
+};
+
+struct WidgetName {
+    std::string path;
+    std::string name;
+};
+
+struct Description {
+    std::string application_name;
+    // Windows of other classes (frames, canvases) are looked through: a reader meets what they
+    // hold, in the order the packer shows it.
+    std::vector<ClassRole> roles;
+    // Widgets named other than by the text they show.
+    std::vector<WidgetName> names;
+    // An entry whose window name is `row_window` and a number is named `row_name`, a space and
+    // that number; its text, a password, is never its name.
+    std::string row_window;
+    std::string row_name;
+};
+
+}  // namespace accessible
