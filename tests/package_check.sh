@@ -15,7 +15,13 @@ build=$WORK/build
 echo "build as the README's packaging commands do"
 cmake -S "$1" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISVANE_TESTS=OFF \
     -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$build" >/dev/null
+# The Release build optimises more than the developers' builds, and GCC warns of other things
+# there: it must be as free of warnings as theirs.
+cmake --build "$build" >"$WORK/build.log" 2>&1 || { cat "$WORK/build.log" >&2; fail "the build failed"; }
+if grep -q 'warning:' "$WORK/build.log"; then
+    grep -B2 -A8 'warning:' "$WORK/build.log" >&2
+    fail "the build as the README's packaging commands do it warns"
+fi
 
 app=org.example.brisvane
 files=(usr/bin/brisvane

@@ -71,7 +71,7 @@ std::optional<Rejected> rejected_entry(const tcl::Error& error) {
     if (!option.starts_with('-')) {
         std::transform(option.begin(), option.end(), option.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        option.insert(0, "-");
+        option.insert(option.begin(), '-');
     }
     return Rejected{std::move(option), trace.substr(path_begin, path_end - path_begin)};
 }

@@ -159,7 +159,9 @@ std::string RowList::path(int number) const {
 }
 
 int RowList::number_of(std::string_view path) const {
-    const auto at = path.rfind("." + std::string(ROW_WINDOW));
+    std::string dot_row = ".";
+    dot_row += ROW_WINDOW;
+    const auto at = path.rfind(dot_row);
     if (at == std::string_view::npos || !contains(path)) {
         return 0;
     }
