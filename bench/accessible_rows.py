@@ -11,31 +11,18 @@ import os
 import sys
 import time
 
-import pyatspi
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+import reader_lib  # noqa: E402
+from reader_lib import application  # noqa: E402
 
 FIXED = 4  # the instructions, the slider, New Password and Exit
 
 
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        child = desktop.getChildAtIndex(i)
-        if child is not None and child.name == "brisvane":
-            return child
-    return None
+def wait_for(condition, what, seconds=600):
+    return reader_lib.wait_for(condition, what, seconds, interval=0.01)
 
 
-def wait_for(condition, seconds=600):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.01)
-    sys.exit("timed out")
-
-
-app = wait_for(application, 20)
+app = wait_for(application, "the program on the bus", 20)
 program_stat = "/proc/%d/stat" % app.get_process_id()
 
 
@@ -55,7 +42,7 @@ for count in map(int, sys.argv[1:]):
     for rows in range(rows + 1, count + 1):
         action.doAction(0)
         # Each made before the next is asked for, as a reader's user would.
-        wait_for(lambda: main.childCount == FIXED + rows)
+        wait_for(lambda: main.childCount == FIXED + rows, "row %d" % rows)
     print("make %d rows: %.2f s (program %.2f s)" % (count, time.monotonic() - started,
                                                     program_time() - used), flush=True)
     # What pyatspi keeps of the window is dropped, so that every question reaches the program,

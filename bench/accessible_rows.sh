@@ -23,6 +23,6 @@ for _ in $(seq 100); do # until the accessibility bus has its name, for at most 
 done
 "$brisvane" &
 program=$!
-/usr/bin/python3 "$(dirname "$0")/accessible_rows.py" "$@"
+PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$(dirname "$0")/accessible_rows.py" "$@"
 wait "$program"
 program=

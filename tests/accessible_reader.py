@@ -13,37 +13,23 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+import reader_lib
+from reader_lib import application, fail
+
 VERSION = sys.argv[1]
 POOL = "abcdefghijklmnopqrstuvxyzABCDEFGHIJKLMNOPQRSTUVXYZ0123456789[]{}()*/,.@$"
 events = []
 
 
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
+def deliver_events():
+    """Runs GLib's loop until it has nothing pending: pyatspi's events arrive through it."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
 
 
 def wait_for(condition, what, seconds=10):
-    """Runs GLib's loop, which delivers events, until `condition()` holds."""
-    context = GLib.MainContext.default()
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        while context.pending():
-            context.iteration(False)
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.02)
-    fail("timed out waiting for " + what)
-
-
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        child = desktop.getChildAtIndex(i)
-        if child is not None and child.name == "brisvane":
-            return child
-    return None
+    return reader_lib.wait_for(condition, what, seconds, between=deliver_events)
 
 
 def children(accessible):

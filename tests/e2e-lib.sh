@@ -2,6 +2,9 @@
 # Every wait is a bounded poll; E2E_WAIT sets the bound in seconds (10 unless set), for slow
 # runs such as under valgrind.
 WAIT=${E2E_WAIT:-10}
+# The readers' shared Python module is imported from the sources, which a test leaves as it
+# found them: no compiled copy is written beside it.
+export PYTHONDONTWRITEBYTECODE=1
 
 # The program's version, from its one source, the project's CMakeLists.txt; the window titles
 # that hold it, as patterns for xdotool search.

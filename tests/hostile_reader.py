@@ -23,6 +23,8 @@ import xml.etree.ElementTree as ElementTree
 
 from gi.repository import Gio, GLib
 
+from reader_lib import fail, wait_for
+
 VERSION, MODE = sys.argv[1], sys.argv[2]
 ATSPI = "org.a11y.atspi."
 INT_MIN, INT_MAX, UINT_MAX = -2**31, 2**31 - 1, 2**32 - 1
@@ -42,11 +44,6 @@ HOSTILE = {
 # What no hostile table calls: the method that ends the program, as Exit's action does, is called
 # last, on purpose.
 SPARED = {("push button 'Exit'", "Action", "DoAction")}
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
 
 
 def accessibility_bus():
@@ -98,16 +95,6 @@ class Remote:
 
     def interfaces(self):
         return self.atspi("Accessible", "GetInterfaces")[0]
-
-
-def wait_for(condition, what, seconds=10):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.02)
-    fail("timed out waiting for " + what)
 
 
 def application():
