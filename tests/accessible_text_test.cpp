@@ -115,6 +115,27 @@ TEST(TextPieces, CharactersOfValidUtf8) {
     EXPECT_EQ(accessible::characters_of(text, 3, 4), "b");
 }
 
+// Tk counts U+1F600 as two characters (Tcl keeps it as a surrogate pair); a reader counts one.
+// é (two bytes) and U+2400, which stands for a NUL, are one character to both.
+TEST(TextPieces, ToolkitIndexesAndReaderOffsets) {
+    const std::string text = "a\U0001F600\u00e9\u2400\U0001F600b";
+    struct Case {
+        long offset;
+        long index;
+    };
+    // Every character's offset and Tk's index, and the ends beyond the text.
+    for (const Case c : {Case{-5, 0}, Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{3, 4}, Case{4, 5},
+                         Case{5, 7}, Case{6, 8}, Case{9, 8}}) {
+        EXPECT_EQ(accessible::toolkit_index(text, c.offset), c.index) << "offset " << c.offset;
+    }
+    for (const Case c : {Case{0, -5}, Case{0, 0}, Case{1, 1}, Case{1, 2}, Case{2, 3}, Case{3, 4},
+                         Case{4, 5}, Case{4, 6}, Case{5, 7}, Case{6, 8}, Case{6, 9}}) {
+        EXPECT_EQ(accessible::reader_offset(text, c.index), c.offset) << "index " << c.index;
+    }
+    EXPECT_EQ(accessible::toolkit_index("", 3), 0);
+    EXPECT_EQ(accessible::reader_offset("", 3), 0);
+}
+
 // Reading and diffing a long row walks it a few times, not once for every character: a word
 // read and an edit of a 100,000-character row, each of which takes about 2 ms here, take well
 // under a second (a bound 100 times above, against a hang or a quadratic walk: one was 20 s).

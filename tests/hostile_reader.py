@@ -13,7 +13,9 @@
 #   about     the objects of 100 About windows opened, read and closed are freed
 #   rows      1,000 rows (or the number given third) are walked child by child in time linear
 #             in their number
-#   text      rows holding é, a NUL, U+1F600 and [ ] { } $ read back as they are, in valid UTF-8
+#   text      rows holding é, a NUL, U+1F600 and [ ] { } $ read back as they are, in valid UTF-8;
+#             beside U+1F600 (two characters to Tk) the caret, a selection and an insertion are
+#             where a reader puts them
 import itertools
 import math
 import subprocess
@@ -311,6 +313,28 @@ def texts(app):
         if last != (given[-1], len(given) - 1, len(given)):
             fail("the last character of %r reads %s" % (given, last))
     print("rows holding \u00e9, U+1F600 and [ ] { } $ read back as given, character by character")
+    # Tk counts U+1F600 as two characters, a reader as one: the caret, a selection and an
+    # insertion are where the reader puts them, each side of each U+1F600.
+    given = "a\U0001F600b\U0001F600c"
+    row.atspi("EditableText", "SetTextContents", "s", given)
+    wait_for(lambda: row.atspi("Text", "GetText", "ii", 0, -1)[0] == given, "the row %r" % given)
+    row.atspi("Component", "GrabFocus")
+    wait_for(lambda: "focused" in states(row), "the row focused")
+    keys("End")
+    wait_for(lambda: row.property("Text", "CaretOffset") == len(given),
+             "the caret at the end of %r, %d, after End" % (given, len(given)))
+    for offset in range(len(given) + 1):
+        row.atspi("Text", "SetCaretOffset", "i", offset)
+        wait_for(lambda: row.property("Text", "CaretOffset") == offset,
+                 "the caret at %d of %r (it is at %d)"
+                 % (offset, given, row.property("Text", "CaretOffset")))
+    row.atspi("Text", "SetSelection", "iii", 0, 2, 4)
+    wait_for(lambda: row.atspi("Text", "GetSelection", "i", 0) == (2, 4),
+             "characters 2 to 4 selected (%s are)" % (row.atspi("Text", "GetSelection", "i", 0),))
+    row.atspi("EditableText", "InsertText", "isi", 4, "X", 1)
+    wait_for(lambda: row.atspi("Text", "GetText", "ii", 0, -1)[0] == "a\U0001F600b\U0001F600Xc",
+             "X inserted at 4 (the row reads %r)" % row.atspi("Text", "GetText", "ii", 0, -1)[0])
+    print("the caret, a selection and an insertion fall where a reader puts them beside U+1F600")
     named(frame, "push button 'Exit'").atspi("Action", "DoAction", "i", 0)
 
 

@@ -401,6 +401,14 @@ static generator::Secret entry_text(AtkText* text) {
 static gint clamped(long offset, long length) {
     return static_cast<gint>(std::clamp(offset, 0L, length));
 }
+// Tk's index of the row's character `offset`, which may be anything a gint holds.
+static int toolkit_position(const std::string& path, long offset) {
+    return static_cast<int>(toolkit_index(row_text(path).view(), offset));
+}
+// The row's character at Tk's index `index`.
+static gint character_at_index(const std::string& path, long index) {
+    return static_cast<gint>(reader_offset(row_text(path).view(), index));
+}
 // A copy for ATK, never nothing: "" for an empty text.
 static gchar* copy_of(std::string_view text) {
     return text.empty() ? g_strdup("") : g_strndup(text.data(), text.size());
@@ -419,7 +427,7 @@ static gint text_get_character_count(AtkText* text) {
     return static_cast<gint>(characters(entry_text(text).view()));
 }
 static gint text_get_caret_offset(AtkText* text) {
-    return number({path_of(text), "index", "insert"});
+    return character_at_index(path_of(text), number({path_of(text), "index", "insert"}));
 }
 static gunichar text_get_character_at_offset(AtkText* text, gint offset) {
     const generator::Secret text_now = entry_text(text);
@@ -497,22 +505,22 @@ static gchar* text_get_selection(AtkText* text, gint index, gint* start, gint* e
     if (index != 0 || text_get_n_selections(text) == 0) {
         return nullptr;
     }
-    *start = number({path_of(text), "index", "sel.first"});
-    *end = number({path_of(text), "index", "sel.last"});
+    *start = character_at_index(path_of(text), number({path_of(text), "index", "sel.first"}));
+    *end = character_at_index(path_of(text), number({path_of(text), "index", "sel.last"}));
     return text_get_text(text, *start, *end);
 }
 static gboolean text_set_caret_offset(AtkText* text, gint offset) {
-    const gint at = clamped(offset, text_get_character_count(text));
-    run_when_idle(path_of(text), {{path_of(text), "icursor", at}});
+    const std::string path = path_of(text);
+    run_when_idle(path, {{path, "icursor", toolkit_position(path, offset)}});
     return TRUE;
 }
 static gboolean text_set_selection(AtkText* text, gint index, gint start, gint end) {
     if (index != 0) {
         return FALSE;
     }
-    const long length = text_get_character_count(text);
-    run_when_idle(path_of(text), {{path_of(text), "selection", "range", clamped(start, length),
-                                   clamped(end, length)}});
+    const std::string path = path_of(text);
+    run_when_idle(path, {{path, "selection", "range", toolkit_position(path, start),
+                          toolkit_position(path, end)}});
     return TRUE;
 }
 static gboolean text_add_selection(AtkText* text, gint start, gint end) {
@@ -534,7 +542,8 @@ static void text_get_character_extents(AtkText* text, gint offset, gint* x, gint
         return;
     }
     // Tk takes an index outside the row to its nearest end.
-    const auto box = the_interp.to_list(the_interp.call({path, "bbox", offset}));
+    const auto box =
+        the_interp.to_list(the_interp.call({path, "bbox", toolkit_position(path, offset)}));
     if (box.size() == 4) {
         *x = number({"winfo", "rootx", path}) + the_interp.to_int(box[0]);
         *y = number({"winfo", "rooty", path}) + the_interp.to_int(box[1]);
@@ -617,31 +626,31 @@ static void editable_insert_text(AtkEditableText* text, const gchar* string, gin
     const std::string path = path_of(text);
     const std::string inserted = given_text(string, length);
     const gint at = clamped(*position, row_length(text));
-    run_when_idle(path, {{path, "insert", at, internal_text(inserted)}});
+    run_when_idle(path, {{path, "insert", toolkit_position(path, at), internal_text(inserted)}});
     // Where the inserted text ends, which a row can hold: never past what a gint holds.
     *position = clamped(at + g_utf8_strlen(inserted.c_str(), -1), std::numeric_limits<gint>::max());
 }
 static void editable_delete_text(AtkEditableText* text, gint start, gint end) {
     const std::string path = path_of(text);
-    const long length = row_length(text);
-    run_when_idle(path, {{path, "delete", clamped(start, length), clamped(end, length)}});
+    run_when_idle(path,
+                  {{path, "delete", toolkit_position(path, start), toolkit_position(path, end)}});
 }
 // Cut, copy and paste go through the program's own clipboard bindings, as the menu's do.
 static void editable_cut_text(AtkEditableText* text, gint start, gint end) {
     const std::string path = path_of(text);
-    const long length = row_length(text);
-    run_when_idle(path, {{path, "selection", "range", clamped(start, length), clamped(end, length)},
+    run_when_idle(path, {{path, "selection", "range", toolkit_position(path, start),
+                          toolkit_position(path, end)},
                          {"event", "generate", path, "<<Cut>>"}});
 }
 static void editable_copy_text(AtkEditableText* text, gint start, gint end) {
     const std::string path = path_of(text);
-    const long length = row_length(text);
-    run_when_idle(path, {{path, "selection", "range", clamped(start, length), clamped(end, length)},
+    run_when_idle(path, {{path, "selection", "range", toolkit_position(path, start),
+                          toolkit_position(path, end)},
                          {"event", "generate", path, "<<Copy>>"}});
 }
 static void editable_paste_text(AtkEditableText* text, gint position) {
     const std::string path = path_of(text);
-    run_when_idle(path, {{path, "icursor", clamped(position, row_length(text))},
+    run_when_idle(path, {{path, "icursor", toolkit_position(path, position)},
                          {"event", "generate", path, "<<Paste>>"}});
 }
 static void editable_text_init(AtkEditableTextIface* iface) {

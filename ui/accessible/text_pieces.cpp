@@ -139,4 +139,51 @@ std::string_view characters_of(std::string_view text, long start, long end) {
     return {from, static_cast<std::size_t>(to - from)};
 }
 
+namespace {
+
+// In valid UTF-8 a character starts at every byte that is not a continuation byte, and the
+// characters beyond U+FFFF are those of four bytes, whose first byte is 0xF0 or more.
+bool starts_character(unsigned char byte) {
+    return (byte & 0xC0) != 0x80;
+}
+long toolkit_width(unsigned char first_byte) {
+    return first_byte >= 0xF0 ? 2 : 1;
+}
+
+}  // namespace
+
+long toolkit_index(std::string_view text, long offset) {
+    long characters = 0;
+    long index = 0;
+    for (const char byte : text) {
+        const auto unsigned_byte = static_cast<unsigned char>(byte);
+        if (!starts_character(unsigned_byte)) {
+            continue;
+        }
+        if (characters >= offset) {
+            break;
+        }
+        ++characters;
+        index += toolkit_width(unsigned_byte);
+    }
+    return index;
+}
+
+long reader_offset(std::string_view text, long index) {
+    long characters = 0;
+    long units = 0;
+    for (const char byte : text) {
+        const auto unsigned_byte = static_cast<unsigned char>(byte);
+        if (!starts_character(unsigned_byte)) {
+            continue;
+        }
+        units += toolkit_width(unsigned_byte);
+        if (units > index) {
+            break;
+        }
+        ++characters;
+    }
+    return characters;
+}
+
 }  // namespace accessible

@@ -57,4 +57,11 @@ Change change_between(const CodePoints& before, const CodePoints& now);
 // The bytes of characters `start` up to `end` of valid UTF-8 `text` (both within its length).
 std::string_view characters_of(std::string_view text, long start, long end);
 
+// Tk counts a character beyond U+FFFF in a row as two, as Tcl keeps it (a UTF-16 surrogate pair),
+// where a reader counts one. Tk's index of character `offset` of valid UTF-8 `text`, and the
+// character at Tk's `index` (the one it falls inside, for an index between a pair's halves); each
+// is taken to the nearest end of the text first.
+long toolkit_index(std::string_view text, long offset);
+long reader_offset(std::string_view text, long index);
+
 }  // namespace accessible
