@@ -36,6 +36,13 @@ def children(accessible):
     return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
 
 
+def second_window(role=None):
+    """The application's second window (of `role`, if given), its windows read once: a menu may
+    leave between two readings, as another window comes."""
+    windows = children(app)
+    return len(windows) == 2 and (role is None or windows[1].getRoleName() == role) and windows[1]
+
+
 def describe(accessible):
     return "%s %r" % (accessible.getRoleName(), accessible.name)
 
@@ -77,7 +84,7 @@ if sys.argv[2:] == ["grab"]:
     wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^Dialog$"],
                                     stdout=subprocess.DEVNULL).returncode == 0,
              "the message box")
-    alert = wait_for(lambda: app.childCount == 2 and children(app)[1], "the message box on the bus")
+    alert = wait_for(second_window, "the message box on the bus")
     heard = [describe(child) for child in children(alert)]
     if describe(alert) != "alert 'Brisvane %s'" % VERSION or not any(
             "No password was made" in line for line in heard):
@@ -206,8 +213,7 @@ print("a reader inserts and deletes text in a row, taken as text")
 
 def context_menu():
     """The context menu, once it is open and on the bus."""
-    return wait_for(lambda: app.childCount == 2 and children(app)[1].getRoleName() == "menu" and
-                    children(app)[1], "the context menu on the bus")
+    return wait_for(lambda: second_window("menu"), "the context menu on the bus")
 
 
 events.clear()
@@ -230,9 +236,7 @@ print("the context menu reads Cut, Copy and About.., its entries take the focus,
 
 keys("shift+F10")
 children(context_menu())[2].queryAction().doAction(0)
-wait_for(lambda: app.childCount == 2 and children(app)[1].getRoleName() == "dialog",
-         "an About window")
-about = children(app)[1]
+about = wait_for(lambda: second_window("dialog"), "an About window")
 if describe(about) != "dialog 'About Brisvane %s..'" % VERSION:
     fail("the About window reads %s" % describe(about))
 about_children = [describe(child) for child in children(about)]
