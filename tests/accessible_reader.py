@@ -68,6 +68,10 @@ def on_event(event):
     events.append((event.type, described(event.source), described(event.any_data)))
 
 
+caret_moves = []
+pyatspi.Registry.registerEventListener(
+    lambda event: caret_moves.append((described(event.source), event.detail1)),
+    "object:text-caret-moved")
 for kind in ("object:children-changed", "object:state-changed:focused",
              "object:text-changed", "object:property-change:accessible-value",
              "window:activate", "focus:"):
@@ -205,6 +209,17 @@ wait_for(lambda: any(e[0].startswith("object:text-changed:insert") and e[1] == d
                      for e in events), "text-changed for the inserted text")
 editing.deleteText(0, len(script))
 wait_for(lambda: row.queryText().getText(0, -1) == text + "x", "the inserted text deleted")
+# Tk counts U+1F600 as two characters, a reader as one: the caret's moves are told in the
+# reader's characters.
+editing.insertText(0, "\U0001F600", 1)
+with_emoji = "\U0001F600" + text + "x"
+wait_for(lambda: row.queryText().getText(0, -1) == with_emoji, "U+1F600 inserted")
+caret_moves.clear()
+keys("End")
+wait_for(lambda: (describe(row), len(with_emoji)) in caret_moves,
+         "the caret's move to the end told as %d" % len(with_emoji))
+editing.deleteText(0, 1)
+wait_for(lambda: row.queryText().getText(0, -1) == text + "x", "U+1F600 deleted")
 if describe(main) != "frame 'Brisvane %s'" % VERSION or main.childCount != 6:
     fail("after the edits, the main window reads %s with %d children"
          % (describe(main), main.childCount))

@@ -137,7 +137,9 @@ void announce_changes(const std::string& path) {
             announce_text_change(row, heard.text.view(), now.view());
             heard.text = std::move(now);
         }
-        g_signal_emit_by_name(row, "text-caret-moved", number({path, "index", "insert"}));
+        const auto caret =
+            static_cast<gint>(reader_offset(heard.text.view(), number({path, "index", "insert"})));
+        g_signal_emit_by_name(row, "text-caret-moved", caret);
         const std::string selection =
             holds({path, "selection", "present"})
                 ? call({path, "index", "sel.first"}) + " " + call({path, "index", "sel.last"})
