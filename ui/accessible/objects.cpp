@@ -405,9 +405,11 @@ static gint clamped(long offset, long length) {
 static int toolkit_position(const std::string& path, long offset) {
     return static_cast<int>(toolkit_index(row_text(path).view(), offset));
 }
-// The row's character at Tk's index `index`.
-static gint character_at_index(const std::string& path, long index) {
-    return static_cast<gint>(reader_offset(row_text(path).view(), index));
+// Tk's indexes of the row's characters `start` and `end`, from one reading of the row.
+static std::pair<int, int> toolkit_span(const std::string& path, long start, long end) {
+    const generator::Secret row = row_text(path);
+    return {static_cast<int>(toolkit_index(row.view(), start)),
+            static_cast<int>(toolkit_index(row.view(), end))};
 }
 // A copy for ATK, never nothing: "" for an empty text.
 static gchar* copy_of(std::string_view text) {
@@ -427,7 +429,9 @@ static gint text_get_character_count(AtkText* text) {
     return static_cast<gint>(characters(entry_text(text).view()));
 }
 static gint text_get_caret_offset(AtkText* text) {
-    return character_at_index(path_of(text), number({path_of(text), "index", "insert"}));
+    const std::string path = path_of(text);
+    return static_cast<gint>(
+        reader_offset(row_text(path).view(), number({path, "index", "insert"})));
 }
 static gunichar text_get_character_at_offset(AtkText* text, gint offset) {
     const generator::Secret text_now = entry_text(text);
@@ -505,9 +509,11 @@ static gchar* text_get_selection(AtkText* text, gint index, gint* start, gint* e
     if (index != 0 || text_get_n_selections(text) == 0) {
         return nullptr;
     }
-    *start = character_at_index(path_of(text), number({path_of(text), "index", "sel.first"}));
-    *end = character_at_index(path_of(text), number({path_of(text), "index", "sel.last"}));
-    return text_get_text(text, *start, *end);
+    const std::string path = path_of(text);
+    const generator::Secret row = row_text(path);
+    *start = static_cast<gint>(reader_offset(row.view(), number({path, "index", "sel.first"})));
+    *end = static_cast<gint>(reader_offset(row.view(), number({path, "index", "sel.last"})));
+    return copy_of(characters_of(row.view(), *start, *end));
 }
 static gboolean text_set_caret_offset(AtkText* text, gint offset) {
     const std::string path = path_of(text);
@@ -519,8 +525,8 @@ static gboolean text_set_selection(AtkText* text, gint index, gint start, gint e
         return FALSE;
     }
     const std::string path = path_of(text);
-    run_when_idle(path, {{path, "selection", "range", toolkit_position(path, start),
-                          toolkit_position(path, end)}});
+    const auto [from, to] = toolkit_span(path, start, end);
+    run_when_idle(path, {{path, "selection", "range", from, to}});
     return TRUE;
 }
 static gboolean text_add_selection(AtkText* text, gint start, gint end) {
@@ -618,35 +624,34 @@ static void editable_set_text_contents(AtkEditableText* text, const gchar* conte
     run_when_idle(path, {{path, "delete", 0, "end"},
                          {path, "insert", 0, internal_text(given_text(contents, -1))}});
 }
-static long row_length(AtkEditableText* text) {
-    return characters(row_text(path_of(text)).view());
-}
 static void editable_insert_text(AtkEditableText* text, const gchar* string, gint length,
                                  gint* position) {
     const std::string path = path_of(text);
     const std::string inserted = given_text(string, length);
-    const gint at = clamped(*position, row_length(text));
-    run_when_idle(path, {{path, "insert", toolkit_position(path, at), internal_text(inserted)}});
+    const generator::Secret row = row_text(path);
+    const gint at = clamped(*position, characters(row.view()));
+    run_when_idle(path, {{path, "insert", static_cast<int>(toolkit_index(row.view(), at)),
+                          internal_text(inserted)}});
     // Where the inserted text ends, which a row can hold: never past what a gint holds.
     *position = clamped(at + g_utf8_strlen(inserted.c_str(), -1), std::numeric_limits<gint>::max());
 }
 static void editable_delete_text(AtkEditableText* text, gint start, gint end) {
     const std::string path = path_of(text);
-    run_when_idle(path,
-                  {{path, "delete", toolkit_position(path, start), toolkit_position(path, end)}});
+    const auto [from, to] = toolkit_span(path, start, end);
+    run_when_idle(path, {{path, "delete", from, to}});
 }
 // Cut, copy and paste go through the program's own clipboard bindings, as the menu's do.
 static void editable_cut_text(AtkEditableText* text, gint start, gint end) {
     const std::string path = path_of(text);
-    run_when_idle(path, {{path, "selection", "range", toolkit_position(path, start),
-                          toolkit_position(path, end)},
-                         {"event", "generate", path, "<<Cut>>"}});
+    const auto [from, to] = toolkit_span(path, start, end);
+    run_when_idle(path,
+                  {{path, "selection", "range", from, to}, {"event", "generate", path, "<<Cut>>"}});
 }
 static void editable_copy_text(AtkEditableText* text, gint start, gint end) {
     const std::string path = path_of(text);
-    run_when_idle(path, {{path, "selection", "range", toolkit_position(path, start),
-                          toolkit_position(path, end)},
-                         {"event", "generate", path, "<<Copy>>"}});
+    const auto [from, to] = toolkit_span(path, start, end);
+    run_when_idle(
+        path, {{path, "selection", "range", from, to}, {"event", "generate", path, "<<Copy>>"}});
 }
 static void editable_paste_text(AtkEditableText* text, gint position) {
     const std::string path = path_of(text);

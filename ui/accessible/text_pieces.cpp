@@ -141,49 +141,47 @@ std::string_view characters_of(std::string_view text, long start, long end) {
 
 namespace {
 
-// In valid UTF-8 a character starts at every byte that is not a continuation byte, and the
-// characters beyond U+FFFF are those of four bytes, whose first byte is 0xF0 or more.
-bool starts_character(unsigned char byte) {
-    return (byte & 0xC0) != 0x80;
-}
-long toolkit_width(unsigned char first_byte) {
-    return first_byte >= 0xF0 ? 2 : 1;
+// Where a walk along a row stopped: after `characters` characters, at Tk's index `index`.
+struct Walked {
+    long characters = 0;
+    long index = 0;
+};
+
+// Walks the characters of valid UTF-8 `text`, counting each as Tk does: two for one beyond
+// U+FFFF (four bytes, the first 0xF0 or more), one for any other. Stops before the first
+// character for which `stop_before(walked so far, its width to Tk)` holds, or at the end.
+template <typename Stop>
+Walked walk_characters(std::string_view text, Stop stop_before) {
+    Walked walked;
+    for (const char byte : text) {
+        const auto first_byte = static_cast<unsigned char>(byte);
+        if ((first_byte & 0xC0) == 0x80) {
+            continue;  // a continuation byte: within the character before
+        }
+        const long width = first_byte >= 0xF0 ? 2 : 1;
+        if (stop_before(walked, width)) {
+            break;
+        }
+        ++walked.characters;
+        walked.index += width;
+    }
+    return walked;
 }
 
 }  // namespace
 
 long toolkit_index(std::string_view text, long offset) {
-    long characters = 0;
-    long index = 0;
-    for (const char byte : text) {
-        const auto unsigned_byte = static_cast<unsigned char>(byte);
-        if (!starts_character(unsigned_byte)) {
-            continue;
-        }
-        if (characters >= offset) {
-            break;
-        }
-        ++characters;
-        index += toolkit_width(unsigned_byte);
-    }
-    return index;
+    const auto at_offset = [offset](const Walked& walked, long) {
+        return walked.characters >= offset;
+    };
+    return walk_characters(text, at_offset).index;
 }
 
 long reader_offset(std::string_view text, long index) {
-    long characters = 0;
-    long units = 0;
-    for (const char byte : text) {
-        const auto unsigned_byte = static_cast<unsigned char>(byte);
-        if (!starts_character(unsigned_byte)) {
-            continue;
-        }
-        units += toolkit_width(unsigned_byte);
-        if (units > index) {
-            break;
-        }
-        ++characters;
-    }
-    return characters;
+    const auto past_index = [index](const Walked& walked, long width) {
+        return walked.index + width > index;
+    };
+    return walk_characters(text, past_index).characters;
 }
 
 }  // namespace accessible
