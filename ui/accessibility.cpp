@@ -50,24 +50,23 @@ std::string start_accessibility(tcl::Interp& interp, const Exam& exam) {
         return bus.failure;
     }
     const std::string program = program_path();
-    // The program in the build folder names that folder, its own, as its RUNPATH; installing
-    // it takes the RUNPATH out, so no build folder is left in the installed program.
-    const std::string build_folder = program_runpath();
-    const std::string build_module = build_folder + "/libbrisvane_accessible.so";
-    const char* module = nullptr;
+    std::string module;
     if (program == BRISVANE_INSTALLED_PROGRAM) {
         module = BRISVANE_INSTALLED_MODULE;
-    } else if (!build_folder.empty() && program == build_folder + "/brisvane") {
-        module = build_module.c_str();
+    } else if (const std::string build_folder = program_runpath();
+               !build_folder.empty() && program == build_folder + "/brisvane") {
+        // The program in the build folder names that folder, its own, as its RUNPATH; installing
+        // it takes the RUNPATH out, so no build folder is left in the installed program.
+        module = build_folder + "/libbrisvane_accessible.so";
     } else {
         return "the accessibility module belongs to " BRISVANE_INSTALLED_PROGRAM
                ", not to a copy at " +
                program;
     }
-    void* library = dlopen(module, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = dlerror();
-        return std::string("cannot load the accessibility module: ") + (why ? why : module);
+        return "cannot load the accessibility module: " + (why ? std::string(why) : module);
     }
     using Start = int (*)(Tcl_Interp*, const char*, const accessible::Description*);
     const auto start = reinterpret_cast<Start>(dlsym(library, "brisvane_accessibility_start"));
