@@ -24,8 +24,9 @@ struct Line {
     gint end;    // after the line's last character, before its newline
 };
 
+// As a reader is given it: valid UTF-8, like the label's name.
 std::string label_text(gpointer object) {
-    return call({path_of_object(object), "cget", "-text"});
+    return shown_text({path_of_object(object), "cget", "-text"});
 }
 
 // The lines of `text`, split at its newlines.
