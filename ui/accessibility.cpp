@@ -50,23 +50,26 @@ std::string start_accessibility(tcl::Interp& interp, const Exam& exam) {
         return bus.failure;
     }
     const std::string program = program_path();
-    std::string module;
-    if (program == BRISVANE_INSTALLED_PROGRAM) {
-        module = BRISVANE_INSTALLED_MODULE;
-    } else if (const std::string build_folder = program_runpath();
-               !build_folder.empty() && program == build_folder + "/brisvane") {
+    // The installed module's path stays a string of its own in the program, where a check of
+    // the package finds it.
+    const char* module = BRISVANE_INSTALLED_MODULE;
+    std::string build_module;
+    if (program != BRISVANE_INSTALLED_PROGRAM) {
         // The program in the build folder names that folder, its own, as its RUNPATH; installing
         // it takes the RUNPATH out, so no build folder is left in the installed program.
-        module = build_folder + "/libbrisvane_accessible.so";
-    } else {
-        return "the accessibility module belongs to " BRISVANE_INSTALLED_PROGRAM
-               ", not to a copy at " +
-               program;
+        const std::string build_folder = program_runpath();
+        if (build_folder.empty() || program != build_folder + "/brisvane") {
+            return "the accessibility module belongs to " BRISVANE_INSTALLED_PROGRAM
+                   ", not to a copy at " +
+                   program;
+        }
+        build_module = build_folder + "/libbrisvane_accessible.so";
+        module = build_module.c_str();
     }
-    void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(module, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = dlerror();
-        return "cannot load the accessibility module: " + (why ? std::string(why) : module);
+        return std::string("cannot load the accessibility module: ") + (why ? why : module);
     }
     using Start = int (*)(Tcl_Interp*, const char*, const accessible::Description*);
     const auto start = reinterpret_cast<Start>(dlsym(library, "brisvane_accessibility_start"));
