@@ -38,9 +38,11 @@ def children(accessible):
 
 def second_window(role=None):
     """The application's second window (of `role`, if given), its windows read once: a menu may
-    leave between two readings, as another window comes."""
+    leave between two readings, as another window comes, and even while they are read (its
+    place then reads as None)."""
     windows = children(app)
-    return len(windows) == 2 and (role is None or windows[1].getRoleName() == role) and windows[1]
+    return len(windows) == 2 and windows[1] is not None and (
+        role is None or windows[1].getRoleName() == role) and windows[1]
 
 
 def describe(accessible):
