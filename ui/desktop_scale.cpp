@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -27,6 +28,7 @@ constexpr double BASE_DPI = 96.0;
 // could set, would only make the window too big to show.
 constexpr double MAX_DPI = 480.0;
 constexpr double POINTS_PER_INCH = 72.0;
+constexpr double MILLIMETRES_PER_INCH = 25.4;
 // The tallest font at the base scale, in pixels: a tenth of a 1280-pixel screen. A font's
 // pixels are bounded by this at the desktop's scale, whatever size a resource names.
 constexpr double MAX_FONT_PIXELS = 128.0;
@@ -41,8 +43,8 @@ struct DatabaseDeleter {
 
 namespace {
 
-// The number Xft.dpi in `resources` holds, if it holds one.
-std::optional<double> named_dpi(const char* resources) {
+// The text of Xft.dpi in `resources`, if it is there.
+std::optional<std::string> named_dpi_text(const char* resources) {
     if (resources == nullptr) {
         return std::nullopt;
     }
@@ -55,12 +57,17 @@ std::optional<double> named_dpi(const char* resources) {
         value.addr == nullptr) {
         return std::nullopt;
     }
+    return std::string(value.addr, strnlen(value.addr, value.size));
+}
+
+// The number `text` starts with, if it is a finite one.
+std::optional<double> number_in(const std::string& text) {
     char* end = nullptr;
-    const double dpi = std::strtod(value.addr, &end);
-    if (end == value.addr || !std::isfinite(dpi)) {
+    const double number = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(number)) {
         return std::nullopt;
     }
-    return dpi;
+    return number;
 }
 
 double bounded_dpi(std::optional<double> dpi) {
@@ -72,8 +79,12 @@ double bounded_dpi(std::optional<double> dpi) {
 
 }  // namespace
 
-double dpi_from_resources(const char* resources) {
-    return bounded_dpi(named_dpi(resources));
+std::optional<double> dpi_from_resources(const char* resources) {
+    const auto text = named_dpi_text(resources);
+    if (!text) {
+        return std::nullopt;
+    }
+    return bounded_dpi(number_in(*text));
 }
 
 namespace {
@@ -115,18 +126,31 @@ void bound_font_pixels(double max_pixels) {
     }
 }
 
+// The screen's own dots per inch, from its size in pixels and millimetres: what the font
+// library and Tk use when the desktop names none.
+double screen_dpi(Display* display) {
+    const int screen = DefaultScreen(display);
+    const int millimetres = DisplayHeightMM(display, screen);
+    if (millimetres <= 0) {
+        return BASE_DPI;
+    }
+    return std::min(DisplayHeight(display, screen) * MILLIMETRES_PER_INCH / millimetres, MAX_DPI);
+}
+
 }  // namespace
 
 void read_desktop_scale(tcl::Interp& interp) {
     Display* const display = Tk_Display(Tk_MainWindow(interp.get()));
-    const auto named = named_dpi(XResourceManagerString(display));
-    const double dpi = bounded_dpi(named);
-    if (named > MAX_DPI) {
+    const auto text = named_dpi_text(XResourceManagerString(display));
+    if (text && number_in(*text) > MAX_DPI) {
         std::fprintf(stderr, "brisvane: the X resource Xft.dpi is held to %g dots per inch\n",
                      MAX_DPI);
     }
+    // Without Xft.dpi the text is drawn at the screen's own resolution, as Tk alone draws it,
+    // and the program's distances keep their pixels.
+    const double dpi = text ? bounded_dpi(number_in(*text)) : BASE_DPI;
     g_scale = dpi / BASE_DPI;
-    bound_font_library_scale(display, dpi);
+    bound_font_library_scale(display, text ? dpi : screen_dpi(display));
     bound_font_pixels(max_font_pixels());
     if (dpi > BASE_DPI) {
         interp.call({"tk", "scaling", dpi / POINTS_PER_INCH});
