@@ -1,15 +1,17 @@
 # The main window of Brisvane written as a plain wish script: the same widgets with the same
 # settings, the context menu and its binding, and the window icon. Start-up is measured against
 # it, to show what the toolkit's own interpreter takes to build the same window.
-# Usage: wish8.6 exam.tcl ICON-48.png ICON-128.png
+# Usage: wish8.6 exam.tcl [ICON-48.png ICON-128.png] (without the icons the window has none)
 
-foreach {name file} [list icon48 [lindex $argv 0] icon128 [lindex $argv 1]] {
-    set channel [open $file rb]
-    image create photo $name -format png -data [read $channel]
-    close $channel
+if {$argc == 2} {
+    foreach {name file} [list icon48 [lindex $argv 0] icon128 [lindex $argv 1]] {
+        set channel [open $file rb]
+        image create photo $name -format png -data [read $channel]
+        close $channel
+    }
+    wm iconphoto . -default icon48 icon128
+    image delete icon48 icon128
 }
-wm iconphoto . -default icon48 icon128
-image delete icon48 icon128
 
 wm title . $env(BRISVANE_TITLE)
 ttk::frame .exam
