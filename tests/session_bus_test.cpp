@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -462,15 +463,11 @@ public:
         m_bus = std::thread([this, says = std::move(says)] { serve(says); });
     }
     // A listener that accepts no client.
-    explicit ListeningBus(UnixSocket at)
-        : m_at(std::move(at)), m_listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        m_name.sun_family = AF_UNIX;
-        const std::size_t start = m_at.abstract ? 1 : 0;
-        m_at.name.copy(m_name.sun_path + start, m_at.name.size());
-        m_length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start +
-                                          m_at.name.size() + (m_at.abstract ? 0 : 1));
-        EXPECT_EQ(bind(m_listener, name(), m_length), 0) << m_at.name;
-        EXPECT_EQ(listen(m_listener, 0), 0);
+    explicit ListeningBus(UnixSocket at) : ListeningBus(std::move(at), geteuid()) {}
+    // One that another user, `listener`, set up: the kernel names that user as its peer.
+    ListeningBus(UnixSocket at, uid_t listener, std::string says)
+        : ListeningBus(std::move(at), listener) {
+        m_bus = std::thread([this, says = std::move(says)] { serve(says); });
     }
     // Fills the listener's queue, so that a client's connect cannot complete.
     void fill_queue() {
@@ -505,18 +502,37 @@ public:
     }
 
 private:
+    // The listener, made as `listener` (which takes root when it is another user).
+    ListeningBus(UnixSocket at, uid_t listener) : m_at(std::move(at)) {
+        // Changing the effective user signals every thread, which would end another bus's wait.
+        const uid_t own = geteuid();
+        const bool another_user = listener != own;
+        EXPECT_TRUE(!another_user || seteuid(listener) == 0);
+        m_listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_name.sun_family = AF_UNIX;
+        const std::size_t start = m_at.abstract ? 1 : 0;
+        m_at.name.copy(m_name.sun_path + start, m_at.name.size());
+        m_length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start +
+                                          m_at.name.size() + (m_at.abstract ? 0 : 1));
+        EXPECT_EQ(bind(m_listener, name(), m_length), 0) << m_at.name;
+        EXPECT_EQ(listen(m_listener, 0), 0);
+        EXPECT_TRUE(!another_user || seteuid(own) == 0);
+    }
     const sockaddr* name() const { return reinterpret_cast<const sockaddr*>(&m_name); }
     static bool ready(int fd, int milliseconds = 2000) {
         pollfd wanted = {fd, POLLIN, 0};
-        return poll(&wanted, 1, milliseconds) == 1;
+        int ready = 0;
+        while ((ready = poll(&wanted, 1, milliseconds)) < 0 && errno == EINTR) {
+        }
+        return ready == 1;
     }
     void serve(const std::string& says) {
         if (!ready(m_listener)) {
             return;  // the client never came
         }
         const int client = accept(m_listener, nullptr, nullptr);
-        EXPECT_EQ(send(client, says.data(), says.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(says.size()));
+        EXPECT_TRUE(says.empty() || send(client, says.data(), says.size(), MSG_NOSIGNAL) ==
+                                        static_cast<ssize_t>(says.size()));
         char buffer[4096];
         ssize_t got;
         while (ready(client) && (got = recv(client, buffer, sizeof buffer, 0)) > 0) {
@@ -526,7 +542,7 @@ private:
     }
 
     UnixSocket m_at;
-    int m_listener;
+    int m_listener = -1;
     sockaddr_un m_name{};
     socklen_t m_length = 0;
     std::vector<int> m_waiting;
@@ -615,6 +631,75 @@ TEST_F(WholeWay, FollowsNoSocketOfAnotherUser) {
               "accessibility is off: $XDG_RUNTIME_DIR/bus is not a socket of "
               "this user's own");
     EXPECT_FALSE(session.called()) << "never connected to";
+}
+
+// A bus is joined only when the kernel says its listener is this user (or root), whether it is
+// the session bus or the accessibility bus, at a path or an abstract name. Another user's bus
+// hears nothing, not even the authentication.
+TEST_F(WholeWay, JoinsNoBusOfAnotherUser) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a listener of another user's takes root to make";
+    }
+    constexpr uid_t OTHER = 65534;
+    ASSERT_EQ(chmod(m_folder.c_str(), 0777), 0) << "the other user binds its socket there";
+    const std::string abstract = "brisvane-test-" + std::to_string(getpid());
+    const struct {
+        bool accessibility;  // whose listener is tested; the other one is the user's own
+        uid_t listener;
+        bool abstract;
+    } cases[] = {
+        {false, 0, false}, {false, OTHER, false}, {false, 0, true}, {false, OTHER, true},
+        {true, 0, false},  {true, OTHER, false},  {true, 0, true},  {true, OTHER, true},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.accessibility ? "accessibility" : "session") +
+                                 " bus of user " + std::to_string(c.listener) +
+                                 (c.abstract ? " at an abstract name" : " at a path");
+        const UnixSocket tested =
+            c.abstract ? UnixSocket{abstract, true} : UnixSocket{in_folder("tested"), false};
+        const uid_t accessibility_user = c.accessibility ? c.listener : 0;
+        const uid_t session_user = c.accessibility ? 0 : c.listener;
+        // A bus of another user's says nothing: it would be refused before it could.
+        const auto says = [&](uid_t user, std::string what) {
+            return user == OTHER ? std::string() : what;
+        };
+        ListeningBus accessibility(c.accessibility ? tested : UnixSocket{in_folder("a11y"), false},
+                                   accessibility_user, says(accessibility_user, ANSWERS_HELLO));
+        ListeningBus session(c.accessibility ? UnixSocket{in_folder("bus"), false} : tested,
+                             session_user,
+                             says(session_user, OK + HELLO_REPLY + answers(1, 0) +
+                                                    address_reply(accessibility.address())));
+        setenv("DBUS_SESSION_BUS_ADDRESS", session.address().c_str(), 1);
+        const ui::session_bus::AccessibilityBus found = find();
+        const ListeningBus& refused = c.accessibility ? accessibility : session;
+        if (c.listener == OTHER) {
+            EXPECT_EQ(found.address, "") << what;
+            EXPECT_EQ(found.failure,
+                      "accessibility is off: the " +
+                          std::string(c.accessibility ? "accessibility" : "session") + " bus at " +
+                          refused.address() + " is run by user 65534, not by this user")
+                << what;
+        } else {
+            EXPECT_EQ(found.address, accessibility.address()) << what << ": " << found.failure;
+        }
+        const std::string heard = c.accessibility ? accessibility.heard() : session.heard();
+        EXPECT_EQ(heard.empty(), c.listener == OTHER) << what << ": " << heard;
+        if (!c.accessibility) {
+            accessibility.heard();  // ends its wait for a client that never comes
+        }
+    }
+}
+
+// A relative XDG_RUNTIME_DIR would name a folder below the working folder: it is refused.
+TEST_F(WholeWay, RefusesARelativeRuntimeFolder) {
+    const std::string here = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder);
+    ListeningBus session({in_folder("bus"), false}, OK + HELLO_REPLY + answers(1, 0));
+    setenv("XDG_RUNTIME_DIR", ".", 1);
+    const ui::session_bus::AccessibilityBus found = find();
+    std::filesystem::current_path(here);
+    EXPECT_EQ(found.failure, "accessibility is off: XDG_RUNTIME_DIR is not an absolute path");
+    EXPECT_EQ(session.heard(), "") << "never connected to";
 }
 
 // The user's own AT_SPI_BUS_ADDRESS names the accessibility bus; the session bus still says

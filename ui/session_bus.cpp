@@ -774,6 +774,22 @@ std::string connect_by(const Socket& socket, const UnixSocket& to, Clock::time_p
     }
 }
 
+// Who listens at the other end of `socket`, connected: "" when it is this user or root, whom
+// every process of the user trusts anyway, or else why the bus is refused. Another user's bus
+// could read every password a reader is told of, and press the buttons, whatever the address
+// that led there.
+std::string peer_check(const Socket& socket) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(socket.fd(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
+        return std::string("cannot say who runs it: ") + std::strerror(errno);
+    }
+    if (peer.uid != ::getuid() && peer.uid != 0) {
+        return "is run by user " + std::to_string(peer.uid) + ", not by this user";
+    }
+    return {};
+}
+
 // ---- Where the buses are ----
 
 struct SessionBus {
@@ -796,6 +812,10 @@ SessionBus session_bus() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || *runtime == '\0') {
         return {};
+    }
+    if (*runtime != '/') {
+        // A relative folder would name one below the working folder; desktops ignore it.
+        return {std::nullopt, "XDG_RUNTIME_DIR is not an absolute path"};
     }
     const std::string path = std::string(runtime) + "/bus";
     struct stat found {};
@@ -902,6 +922,9 @@ AccessibilityBus find_accessibility_bus(std::chrono::milliseconds budget) {
     if (std::string why = connect_by(to_session, *session.socket, deadline, budget); !why.empty()) {
         return off(session_name + " " + why);
     }
+    if (std::string why = peer_check(to_session); !why.empty()) {
+        return off(session_name + " " + why);
+    }
     const char* users_own = std::getenv("AT_SPI_BUS_ADDRESS");
     const bool address_given = users_own != nullptr && *users_own != '\0';
     const SessionAnswer answer =
@@ -922,6 +945,9 @@ AccessibilityBus find_accessibility_bus(std::chrono::milliseconds budget) {
         return off(std::string("no socket for the accessibility bus: ") + std::strerror(errno));
     }
     if (std::string why = connect_by(to_bus, *socket, deadline, budget); !why.empty()) {
+        return off(name + " " + why);
+    }
+    if (std::string why = peer_check(to_bus); !why.empty()) {
         return off(name + " " + why);
     }
     if (std::string why = hello_by(to_bus.fd(), ::getuid(), deadline, budget, name); !why.empty()) {

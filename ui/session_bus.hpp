@@ -58,9 +58,11 @@ struct AccessibilityBus {
 
 // The whole way, all within `budget`: connects to the session bus (DBUS_SESSION_BUS_ADDRESS, or
 // when it is unset $XDG_RUNTIME_DIR/bus, a socket of the user's own, as libdbus and sd-bus look
-// for it) and asks it the above; takes the accessibility bus's address from the user's own
-// AT_SPI_BUS_ADDRESS or else from GetAddress, never from anything another client of the display
-// could write; and checks that the accessibility bus answers Hello.
+// for it; a relative XDG_RUNTIME_DIR is refused) and asks it the above; takes the accessibility
+// bus's address from the user's own AT_SPI_BUS_ADDRESS or else from GetAddress, never from
+// anything another client of the display could write; and checks that the accessibility bus
+// answers Hello. Each bus is joined only when the kernel says that the process at the other end
+// of its socket is the user's own or root's, whichever way its address came.
 AccessibilityBus find_accessibility_bus(std::chrono::milliseconds budget = BUDGET);
 
 }  // namespace ui::session_bus
