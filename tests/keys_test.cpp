@@ -59,6 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"C", XK_space, " ", "space"}, KeyCase{"C", XK_nobreakspace, "\xa0", "nobreakspace"},
         KeyCase{"C", XK_F10, "", "F10"}, KeyCase{"C", XK_Menu, "", "Menu"},
         KeyCase{"C", XK_Shift_L, "", "Shift_L"}, KeyCase{"C", 0, "", ""},
+        KeyCase{"C", XK_Home, "", "Home"}, KeyCase{"C", XK_End, "", "End"},
+        KeyCase{"C", XK_Insert, "", "Insert"}, KeyCase{"C", XK_KP_Home, "", "KP_Home"},
+        KeyCase{"C", XK_KP_Enter, "\r", "KP_Enter"}, KeyCase{"C", XK_KP_Next, "", "KP_Next"},
+        // Where Xlib's first name for a keysym is not GTK's, GTK's, which readers echo.
+        KeyCase{"C", XK_Prior, "", "Page_Up"}, KeyCase{"C", XK_Next, "", "Page_Down"},
+        KeyCase{"C", XK_KP_Prior, "", "KP_Page_Up"},
+        KeyCase{"C", XK_Mode_switch, "", "Arabic_switch"},
+        KeyCase{"C", 0x1008ff12, "", "AudioMute"}, KeyCase{"C", 0x1008ff02, "", "MonBrightnessUp"},
         // A Unicode keysym carries its character, in any locale.
         KeyCase{"C", 0x1000000 + 0x263a, "", "\xe2\x98\xba"},
         KeyCase{"C", 0x1000000 + 0x1f600, "", "\xf0\x9f\x98\x80"},

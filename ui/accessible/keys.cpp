@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "ui/c_callback.hpp"
@@ -46,6 +47,38 @@ gunichar character_of(KeySym keysym) {
     return 0;
 }
 
+// The name GTK gives a key where Xlib's first name for its keysym is another: the names a
+// screen reader knows and echoes ("Page_Up", not "Prior"). Media and other vendor keys lose
+// Xlib's "XF86" prefix in GTK's names too.
+const char* key_name(KeySym keysym) {
+    static constexpr struct {
+        KeySym keysym;
+        const char* name;
+    } GTK_NAMES[] = {
+        {0xff55, "Page_Up"},
+        {0xff56, "Page_Down"},
+        {0xff9a, "KP_Page_Up"},
+        {0xff23, "Henkan"},
+        {0xff7e, "Arabic_switch"},
+        {0xfe53, "dead_perispomeni"},
+        {0xff3c, "Hangul_SingleCandidate"},
+        {0xff3d, "Hangul_MultipleCandidate"},
+        {0xff3e, "Hangul_PreviousCandidate"},
+    };
+    for (const auto& known : GTK_NAMES) {
+        if (known.keysym == keysym) {
+            return known.name;
+        }
+    }
+    const char* name = XKeysymToString(keysym);
+    constexpr std::string_view VENDOR = "XF86";
+    if (name != nullptr && (keysym & 0xffff0000) == 0x10080000 &&
+        std::string_view(name).starts_with(VENDOR)) {
+        return name + VENDOR.size();
+    }
+    return name != nullptr ? name : "";
+}
+
 }  // namespace
 
 KeyText key_text(unsigned long keysym, std::string_view typed) {
@@ -64,12 +97,11 @@ KeyText key_text(unsigned long keysym, std::string_view typed) {
         }
     }
     // The character when it shows (with Control too: Ctrl+C is "c", not the control character
-    // Xlib makes of it), else the key's name, as GTK passes keys to readers.
+    // Xlib makes of it), else the key's name as GTK names it, as GTK passes keys to readers.
     if (character != 0 && g_unichar_isgraph(character)) {
         text.length = g_unichar_to_utf8(character, text.bytes);
     } else {
-        const char* name = XKeysymToString(keysym);
-        std::strncpy(text.bytes, name != nullptr ? name : "", sizeof text.bytes - 1);
+        std::strncpy(text.bytes, key_name(keysym), sizeof text.bytes - 1);
         text.length = static_cast<int>(std::strlen(text.bytes));
     }
     return text;
