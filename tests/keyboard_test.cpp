@@ -74,6 +74,25 @@ TEST_F(Keyboard, TabSelectsTheNewPasswordForCtrlC) {
     EXPECT_EQ(tk({"selection", "get"}), tk({row, "get"}));
 }
 
+// As in GTK, Page Up and Page Down move the length by a tenth of its range, within its bounds.
+TEST_F(Keyboard, PageUpAndPageDownMoveTheSliderByATenth) {
+    const struct {
+        int from;
+        const char* key;
+        int to;
+    } cases[] = {
+        {6, "<Prior>", 8},  {12, "<Prior>", 14}, {25, "<Prior>", 26}, {26, "<Prior>", 26},
+        {12, "<Next>", 10}, {7, "<Next>", 6},    {6, "<Next>", 6},
+    };
+    build();
+    for (const auto& c : cases) {
+        interp.call({".exam.slider", "set", c.from});
+        press_key(interp, ".exam.slider", c.key);
+        EXPECT_EQ(interp.to_int(interp.call({".exam.slider", "get"})), c.to)
+            << c.key << " from " << c.from;
+    }
+}
+
 TEST_F(Keyboard, ReturnAndEnterPressAButton) {
     build();
     for (const char* key : {"<Return>", "<KP_Enter>", "<space>"}) {

@@ -1,4 +1,5 @@
-// Tab order through the main window, the rows included, Return on buttons, and Ctrl+A in rows.
+// Tab order through the main window, the rows included, Return on buttons, Page Up and Page
+// Down on the slider, and Ctrl+A in rows.
 
 #include "ui/keyboard.hpp"
 
@@ -26,6 +27,12 @@ Keyboard::Keyboard(const Widget& toplevel, std::vector<Widget> above, RowList& r
     for (const char* key : {"<Return>", "<KP_Enter>"}) {
         m_commands.bind("Button", key, tcl::Obj::list({"tk::ButtonInvoke", "%W"}));
     }
+    // Page Up and Page Down move a slider by a tenth of its range, as in GTK: Tk's own step for
+    // Control with the arrows. Tk's "down" is towards the slider's larger end.
+    m_commands.bind("Scale", "<Prior>",
+                    tcl::Obj::list({"tk::ScaleIncrement", "%W", "down", "big", "noRepeat"}));
+    m_commands.bind("Scale", "<Next>",
+                    tcl::Obj::list({"tk::ScaleIncrement", "%W", "up", "big", "noRepeat"}));
     // Ctrl+A selects a row's whole text, as in every other desktop program; Tk's own keys for X11
     // move to the start of the line with it, as Emacs does (Home still does).
     for (const char* key : {"<Control-Key-a>", "<Control-Lock-Key-A>"}) {

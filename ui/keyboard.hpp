@@ -1,7 +1,8 @@
 #pragma once
 // The main window by keyboard alone: Tab and Shift+Tab in the order the window reads (the
-// widgets above the rows, the rows from the newest, the widgets below them), and Return and the
-// keypad's Enter pressing a focused button as Space does.
+// widgets above the rows, the rows from the newest, the widgets below them), Return and the
+// keypad's Enter pressing a focused button as Space does, and Page Up and Page Down moving the
+// slider by a tenth of its range.
 
 #include <vector>
 
