@@ -36,9 +36,10 @@ click $(center 3)
 poll "$WAIT" eval '[ "$(widget_count)" -eq 6 ]' || fail "New Password added no row"
 xclip_kept_clipboard 'not a password'
 
-echo "the window shows the program's icon"
-icons=$(xprop -id "$wid" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
-[ "$icons" = "Icon (48 x 48) Icon (128 x 128) " ] || fail "window icons: '$icons'"
+echo "the window shows the program's icon, set once the window has shown"
+icons() { xprop -id "$wid" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' '; }
+poll "$WAIT" eval '[ "$(icons)" = "Icon (48 x 48) Icon (128 x 128) " ]' ||
+    fail "window icons: '$(icons)'"
 
 echo "a second instance has the same class and name: neither is registered for Tk's send"
 "$BRISVANE" 2>"$WORK/stderr2" &

@@ -70,7 +70,7 @@ tcl::Interp start_toolkit() {
     pin_root_and_dialogs(interp);
     report_background_errors(interp);
     read_desktop_scale(interp);
-    set_window_icon(interp);
+    set_window_icon_once_shown(interp);
     limit_main_window_size(interp);
     return interp;
 }

@@ -2,9 +2,13 @@
 
 #include "ui/window_icon.hpp"
 
+#include <tk.h>
+
 #include <cstddef>
 #include <span>
 #include <vector>
+
+#include "ui/c_callback.hpp"
 
 namespace ui {
 namespace icon_data {
@@ -19,7 +23,7 @@ extern const std::size_t png_128_size;
 
 // Tk copies the pixels into the windows' icon property, so the images are deleted at once and
 // hold no memory while the program runs.
-void set_window_icon(tcl::Interp& interp) {
+void set_window_icon(tcl::InterpRef interp) {
     const std::span<const unsigned char> sizes[] = {
         {icon_data::png_48, icon_data::png_48_size},
         {icon_data::png_128, icon_data::png_128_size},
@@ -35,6 +39,27 @@ void set_window_icon(tcl::Interp& interp) {
     std::vector<tcl::Obj> delete_images = {"image", "delete"};
     delete_images.insert(delete_images.end(), images.begin(), images.end());
     interp.call(delete_images);
+}
+
+namespace {
+
+// Sets the icon at the main window's first MapNotify, and stops listening.
+void on_main_window_event(ClientData data, XEvent* event) {
+    if (event->type != MapNotify) {
+        return;
+    }
+    auto* const interp = static_cast<Tcl_Interp*>(data);
+    Tk_DeleteEventHandler(Tk_MainWindow(interp), StructureNotifyMask, guarded<on_main_window_event>,
+                          data);
+    set_window_icon(tcl::InterpRef(interp));
+}
+
+}  // namespace
+
+// Tk deletes the handler with the main window, should the window go before it shows.
+void set_window_icon_once_shown(tcl::Interp& interp) {
+    Tk_CreateEventHandler(Tk_MainWindow(interp.get()), StructureNotifyMask,
+                          guarded<on_main_window_event>, interp.get());
 }
 
 }  // namespace ui

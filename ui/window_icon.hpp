@@ -5,7 +5,12 @@
 
 namespace ui {
 
-// Makes the icon, compiled into the program, the default icon of every toplevel window.
-void set_window_icon(tcl::Interp& interp);
+// Makes the icon, compiled into the program, the default icon of every toplevel window, once
+// the main window has shown: decoding it takes about a fiftieth of the start-up's work, which
+// the window then need not wait for. Window managers take the icon whenever it is set.
+void set_window_icon_once_shown(tcl::Interp& interp);
+
+// Makes the icon the default icon of every toplevel window now.
+void set_window_icon(tcl::InterpRef interp);
 
 }  // namespace ui
