@@ -20,7 +20,10 @@ DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" "$1/scripts/debian-package" "
     >"$WORK/build.log" 2>&1 || { cat "$WORK/build.log" >&2; exit 1; }
 changes=$(ls "$WORK"/brisvane_*.changes)
 ls "$WORK"
-tags=$(lintian --pedantic --display-info --display-experimental --tag-display-limit 0 "$changes")
+# newer-standards-version says only that this lintian is older than the Policy the package
+# follows (Debian 12's knows Policy up to 4.6.2), nothing of the package, so it is left out.
+tags=$(lintian --pedantic --display-info --display-experimental --tag-display-limit 0 \
+    --suppress-tags newer-standards-version "$changes")
 if [ -n "$tags" ]; then
     echo "FAIL: lintian: $tags" >&2
     exit 1
