@@ -3,6 +3,8 @@
 
 #include "ui/pinned_options.hpp"
 
+#include <tk.h>
+
 #include <array>
 #include <iterator>
 #include <stdexcept>
@@ -17,20 +19,31 @@ struct KindOptions {
     std::span<const std::string_view> words;
 };
 
-// Tk 8.6's defaults, option by option, each value beside its option: every option of each kind's
+// The defaults of the Tk built against, where 8.6 and 9 differ: Tk 9 says an index of no
+// character, such as -underline's, with "" rather than -1, and gives a menu no tear-off entry.
+constexpr bool TK_9 = TK_MAJOR_VERSION >= 9;
+constexpr std::string_view NO_INDEX = TK_9 ? "" : "-1";
+constexpr std::string_view MENU_TEAROFF = TK_9 ? "0" : "1";
+
+// Tk's defaults, option by option, each value beside its option: every option of each kind's
 // `configure` list that is not in APPEARANCE.
 // clang-format off
 constexpr std::string_view ENTRY[] = {
     "-cursor", "xterm", "-exportselection", "1", "-insertofftime", "300", "-insertontime", "600",
     "-insertwidth", "2", "-invalidcommand", "", "-justify", "left", "-show", "",
     "-state", "normal", "-takefocus", "", "-textvariable", "", "-validate", "none",
-    "-validatecommand", "", "-width", "20", "-xscrollcommand", ""};
+    "-validatecommand", "", "-width", "20", "-xscrollcommand", "",
+#if TK_MAJOR_VERSION >= 9
+    // The text shown while the entry is empty.
+    "-placeholder", "",
+#endif
+};
 
 constexpr std::string_view BUTTON[] = {
     "-anchor", "center", "-bitmap", "", "-command", "", "-compound", "none", "-cursor", "",
     "-default", "disabled", "-height", "0", "-image", "", "-justify", "center",
     "-repeatdelay", "0", "-repeatinterval", "0", "-state", "normal", "-takefocus", "", "-text", "",
-    "-textvariable", "", "-underline", "-1", "-width", "0", "-wraplength", "0"};
+    "-textvariable", "", "-underline", NO_INDEX, "-width", "0", "-wraplength", "0"};
 
 constexpr std::string_view SCALE[] = {
     "-bigincrement", "0", "-command", "", "-cursor", "", "-digits", "0", "-from", "0",
@@ -42,7 +55,7 @@ constexpr std::string_view SCALE[] = {
 constexpr std::string_view LABEL[] = {
     "-anchor", "center", "-bitmap", "", "-compound", "none", "-cursor", "", "-height", "0",
     "-image", "", "-justify", "center", "-state", "normal", "-takefocus", "0", "-text", "",
-    "-textvariable", "", "-underline", "-1", "-width", "0", "-wraplength", "0"};
+    "-textvariable", "", "-underline", NO_INDEX, "-width", "0", "-wraplength", "0"};
 
 constexpr std::string_view CANVAS[] = {
     "-closeenough", "1", "-confine", "1", "-cursor", "", "-height", "7c", "-insertofftime", "300",
@@ -55,7 +68,7 @@ constexpr std::string_view SCROLLBAR[] = {
     "-repeatinterval", "100", "-takefocus", "", "-width", "11"};
 
 constexpr std::string_view MENU[] = {
-    "-cursor", "arrow", "-postcommand", "", "-takefocus", "0", "-tearoff", "1",
+    "-cursor", "arrow", "-postcommand", "", "-takefocus", "0", "-tearoff", MENU_TEAROFF,
     "-tearoffcommand", "", "-title", "", "-type", "normal"};
 
 // -use, -screen, -visual, -colormap, -container and -class can only be given at creation; an
@@ -77,7 +90,7 @@ constexpr std::string_view THEMED_FRAME[] = {
 constexpr std::string_view THEMED_LABEL[] = {
     "-anchor", "w", "-class", "TLabel", "-compound", "", "-cursor", "", "-image", "",
     "-justify", "left", "-state", "normal", "-style", "", "-takefocus", "", "-text", "",
-    "-textvariable", "", "-underline", "-1", "-width", "", "-wraplength", ""};
+    "-textvariable", "", "-underline", NO_INDEX, "-width", "", "-wraplength", ""};
 // clang-format on
 
 constexpr std::array<KindOptions, 11> KINDS = {{
@@ -98,6 +111,7 @@ constexpr std::array<KindOptions, 11> KINDS = {{
 constexpr std::string_view APPEARANCE[] = {
     "-background", "-foreground", "-activebackground", "-activeforeground",
     "-disabledbackground", "-disabledforeground", "-readonlybackground",
+    "-placeholderforeground", "-backgroundimage", "-tile",
     "-selectbackground", "-selectforeground", "-highlightbackground", "-highlightcolor",
     "-insertbackground", "-troughcolor", "-selectcolor",
     "-font",
@@ -129,7 +143,7 @@ constexpr std::array<std::array<std::string_view, 2>, 26> DIALOG = {{
     {"*Dialog*compound", ""},
     {"*Dialog*style", ""},
     {"*Dialog*cursor", ""},
-    {"*Dialog*underline", "-1"},
+    {"*Dialog*underline", NO_INDEX},
     {"*Dialog*TLabel.width", ""},
     {"*Dialog*TButton.width", ""},
     {"*Dialog*TFrame.width", "0"},

@@ -180,11 +180,12 @@ const Held& note_rejected(const tcl::Error& error, std::string_view kind, std::s
                           std::vector<Held>& held) {
     auto rejected = rejected_entry(error);
     // A themed frame checks its padding only after reading the database, and its error names
-    // no entry; in the message box the frame's path is Tk's, so its padding is held for every
-    // themed frame of a dialog.
-    const std::string_view message = error.what();
-    if (!rejected && (message.starts_with("bad screen distance") ||
-                      message.starts_with("Wrong #elements in padding spec"))) {
+    // no entry, only its kind (its -errorcode: a distance or a padding Tk cannot read); in the
+    // message box the frame's path is Tk's, so its padding is held for every themed frame of a
+    // dialog.
+    const std::string_view code = error.error_code();
+    if (!rejected &&
+        (code.starts_with("TK VALUE PIXELS") || code.starts_with("TTK VALUE PADDING"))) {
         if (kind == "ttk::frame") {
             rejected = Rejected{"-padding", std::string(path)};
         } else if (kind.empty()) {

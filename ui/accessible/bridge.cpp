@@ -177,10 +177,10 @@ void on_row_mapped(const std::string& path) {
 
 // The context menu's active entry changed, by key or by pointer.
 void on_menu_select(const std::string& menu) {
-    const std::string active = call({menu, "index", "active"});
+    const std::optional<int> active = tcl::int_if_any(the_interp.call({menu, "index", "active"}));
     // Before the menu shows, its entry is told when it does.
-    if (active != "none" && !active.empty() && holds({"winfo", "viewable", menu})) {
-        announce_focus(object_for(entry_path(menu, the_interp.to_int(active)), Kind::MenuItem));
+    if (active && holds({"winfo", "viewable", menu})) {
+        announce_focus(object_for(entry_path(menu, *active), Kind::MenuItem));
     }
 }
 
