@@ -24,6 +24,12 @@ struct KindOptions {
 constexpr bool TK_9 = TK_MAJOR_VERSION >= 9;
 constexpr std::string_view NO_INDEX = TK_9 ? "" : "-1";
 constexpr std::string_view MENU_TEAROFF = TK_9 ? "0" : "1";
+// Tk 9 gives the scale's and the scrollbar's sizes in points, which follow `tk scaling`; Tk 8.6
+// gives them in pixels.
+constexpr std::string_view SCALE_LENGTH = TK_9 ? "75p" : "100";
+constexpr std::string_view SCALE_SLIDER_LENGTH = TK_9 ? "22.5p" : "30";
+constexpr std::string_view SCALE_WIDTH = TK_9 ? "11.25p" : "15";
+constexpr std::string_view SCROLLBAR_WIDTH = TK_9 ? "8.25p" : "11";
 
 // Tk's defaults, option by option, each value beside its option: every option of each kind's
 // `configure` list that is not in APPEARANCE.
@@ -47,10 +53,10 @@ constexpr std::string_view BUTTON[] = {
 
 constexpr std::string_view SCALE[] = {
     "-bigincrement", "0", "-command", "", "-cursor", "", "-digits", "0", "-from", "0",
-    "-label", "", "-length", "100", "-orient", "vertical", "-repeatdelay", "300",
-    "-repeatinterval", "100", "-resolution", "1", "-showvalue", "1", "-sliderlength", "30",
+    "-label", "", "-length", SCALE_LENGTH, "-orient", "vertical", "-repeatdelay", "300",
+    "-repeatinterval", "100", "-resolution", "1", "-showvalue", "1", "-sliderlength", SCALE_SLIDER_LENGTH,
     "-state", "normal", "-takefocus", "", "-tickinterval", "0", "-to", "100", "-variable", "",
-    "-width", "15"};
+    "-width", SCALE_WIDTH};
 
 constexpr std::string_view LABEL[] = {
     "-anchor", "center", "-bitmap", "", "-compound", "none", "-cursor", "", "-height", "0",
@@ -65,7 +71,7 @@ constexpr std::string_view CANVAS[] = {
 
 constexpr std::string_view SCROLLBAR[] = {
     "-command", "", "-cursor", "", "-jump", "0", "-orient", "vertical", "-repeatdelay", "300",
-    "-repeatinterval", "100", "-takefocus", "", "-width", "11"};
+    "-repeatinterval", "100", "-takefocus", "", "-width", SCROLLBAR_WIDTH};
 
 constexpr std::string_view MENU[] = {
     "-cursor", "arrow", "-postcommand", "", "-takefocus", "0", "-tearoff", MENU_TEAROFF,
