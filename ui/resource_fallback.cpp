@@ -29,12 +29,13 @@ constexpr int MAX_TRIES = 64;
 // The options' names in the database where they are not the option's name without its dash.
 // clang-format off
 constexpr std::string_view DATABASE_NAMES[] = {
-    "activeBackground", "activeBorderWidth", "activeForeground", "activeRelief", "bigIncrement",
-    "borderWidth", "closeEnough", "disabledBackground", "disabledForeground",
+    "activeBackground", "activeBorderWidth", "activeForeground", "activeRelief", "backgroundImage",
+    "bigIncrement", "borderWidth", "closeEnough", "disabledBackground", "disabledForeground",
     "elementBorderWidth", "exportSelection", "highlightBackground", "highlightColor",
     "highlightThickness", "insertBackground", "insertBorderWidth", "insertOffTime",
     "insertOnTime", "insertWidth", "invalidCommand", "overRelief", "padX", "padY",
-    "postCommand", "readonlyBackground", "repeatDelay", "repeatInterval", "scrollRegion",
+    "placeholderForeground", "postCommand", "readonlyBackground", "repeatDelay", "repeatInterval",
+    "scrollRegion",
     "selectBackground", "selectBorderWidth", "selectColor", "selectForeground", "showValue",
     "sliderLength", "sliderRelief", "takeFocus", "tearOff", "tearOffCommand", "textVariable",
     "tickInterval", "troughColor", "validateCommand", "wrapLength", "xScrollCommand",
@@ -106,6 +107,9 @@ std::string_view accepted_value(std::string_view option) {
     }
     if (option.ends_with("relief")) {
         return "flat";
+    }
+    if (option.ends_with("image")) {
+        return "";  // none
     }
     return is_colour(option) ? "#d9d9d9" : "0";
 }
@@ -191,6 +195,12 @@ const Held& note_rejected(const tcl::Error& error, std::string_view kind, std::s
         } else if (kind.empty()) {
             rejected = Rejected{"-padding", "*Dialog*TFrame"};
         }
+    }
+    // Likewise a Tk 9 frame or toplevel looks its background image up only after reading the
+    // database.
+    if (!rejected && code.starts_with("TK LOOKUP IMAGE") &&
+        (kind == "frame" || kind == "toplevel")) {
+        rejected = Rejected{"-backgroundimage", std::string(path)};
     }
     if (!rejected) {
         throw error;
