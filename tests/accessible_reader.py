@@ -42,11 +42,11 @@ def second_window(role=None):
     place then reads as None)."""
     windows = children(app)
     return len(windows) == 2 and windows[1] is not None and (
-        role is None or windows[1].getRoleName() == role) and windows[1]
+        role is None or reader_lib.role_word(windows[1].getRole()) == role) and windows[1]
 
 
 def describe(accessible):
-    return "%s %r" % (accessible.getRoleName(), accessible.name)
+    return "%s %r" % (reader_lib.role_word(accessible.getRole()), accessible.name)
 
 
 def is_password(text, length):
@@ -61,7 +61,7 @@ def described(accessible):
     """`describe`, or "" for an object that has left the bus by the time the event is read (a
     window's removal is announced as it goes)."""
     try:
-        return describe(accessible) if hasattr(accessible, "getRoleName") else ""
+        return describe(accessible) if hasattr(accessible, "getRole") else ""
     except GLib.GError:
         return ""
 

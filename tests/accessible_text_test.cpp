@@ -115,21 +115,32 @@ TEST(TextPieces, CharactersOfValidUtf8) {
     EXPECT_EQ(accessible::characters_of(text, 3, 4), "b");
 }
 
-// Tk counts U+1F600 as two characters (Tcl keeps it as a surrogate pair); a reader counts one.
-// é (two bytes) and U+2400, which stands for a NUL, are one character to both.
+// Tk counts U+1F600 as two characters where Tcl keeps it as a surrogate pair (8.6), as one where
+// it keeps whole code points (9); a reader counts one. é (two bytes) and U+2400, which stands for a
+// NUL, are one character to all.
 TEST(TextPieces, ToolkitIndexesAndReaderOffsets) {
     const std::string text = "a\U0001F600\u00e9\u2400\U0001F600b";
     struct Case {
         long offset;
         long index;
     };
+    const bool pairs = accessible::TOOLKIT_WIDTH_BEYOND_U_FFFF == 2;
+    EXPECT_EQ(pairs, TCL_MAJOR_VERSION < 9) << "Tcl keeps characters beyond U+FFFF as pairs in 8.6";
     // Every character's offset and Tk's index, and the ends beyond the text.
-    for (const Case c : {Case{-5, 0}, Case{0, 0}, Case{1, 1}, Case{2, 3}, Case{3, 4}, Case{4, 5},
-                         Case{5, 7}, Case{6, 8}, Case{9, 8}}) {
+    const std::vector<Case> to_index =
+        pairs ? std::vector<Case>{{-5, 0}, {0, 0}, {1, 1}, {2, 3}, {3, 4},
+                                  {4, 5},  {5, 7}, {6, 8}, {9, 8}}
+              : std::vector<Case>{{-5, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 3},
+                                  {4, 4},  {5, 5}, {6, 6}, {9, 6}};
+    for (const Case c : to_index) {
         EXPECT_EQ(accessible::toolkit_index(text, c.offset), c.index) << "offset " << c.offset;
     }
-    for (const Case c : {Case{0, -5}, Case{0, 0}, Case{1, 1}, Case{1, 2}, Case{2, 3}, Case{3, 4},
-                         Case{4, 5}, Case{4, 6}, Case{5, 7}, Case{6, 8}, Case{6, 9}}) {
+    const std::vector<Case> to_offset =
+        pairs ? std::vector<Case>{{0, -5}, {0, 0}, {1, 1}, {1, 2}, {2, 3}, {3, 4},
+                                  {4, 5},  {4, 6}, {5, 7}, {6, 8}, {6, 9}}
+              : std::vector<Case>{{0, -5}, {0, 0}, {1, 1}, {2, 2}, {3, 3},
+                                  {4, 4},  {5, 5}, {6, 6}, {6, 9}};
+    for (const Case c : to_offset) {
         EXPECT_EQ(accessible::reader_offset(text, c.index), c.offset) << "index " << c.index;
     }
     EXPECT_EQ(accessible::toolkit_index("", 3), 0);

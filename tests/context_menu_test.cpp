@@ -38,7 +38,7 @@ TEST_F(ContextMenu, PopsUpAtThePointerWithNoEntryChosen) {
     EXPECT_EQ(tk({"winfo", "ismapped", ui::the_menu}), "1");
     EXPECT_EQ(tk({"winfo", "rootx", ui::the_menu}), "321");
     EXPECT_EQ(tk({"winfo", "rooty", ui::the_menu}), "234");
-    EXPECT_EQ(tk({ui::the_menu, "index", "active"}), "none");
+    EXPECT_EQ(tcl::int_if_any(interp.call({ui::the_menu, "index", "active"})), std::nullopt);
     dismiss_menu();
     interp.call({"update"});
     EXPECT_EQ(tk({"winfo", "ismapped", ui::the_menu}), "0");

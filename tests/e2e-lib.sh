@@ -5,6 +5,9 @@ WAIT=${E2E_WAIT:-10}
 # The readers' shared Python module is imported from the sources, which a test leaves as it
 # found them: no compiled copy is written beside it.
 export PYTHONDONTWRITEBYTECODE=1
+# The shell of the Tk the program is built with (ctest sets it: wish8.6 or wish9.0), for a second
+# Tk application beside the program.
+WISH=${BRISVANE_WISH:-wish}
 
 # The program's version, from its one source, the project's CMakeLists.txt; the window titles
 # that hold it, as patterns for xdotool search.
@@ -113,8 +116,9 @@ expect_exit() {
 }
 
 # children ID: the X children of window ID, one a line: "id width height x y", x and y on the
-# screen, top to bottom.
+# screen, top to bottom. None for no ID: xwininfo without one would wait for a click.
 children() {
+    [ -n "$1" ] || return 0
     xwininfo -children -id "$1" |
         sed -n 's/^ *\(0x[0-9a-f]*\) .*:.* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\)$/\1 \2 \3 \4 \5/p' |
         sort -n -k5
@@ -125,6 +129,7 @@ first_child() { children "$1" | head -n 1 | cut -d' ' -f1; }
 # tree ID: every window below ID, one a line: "depth id width height x y", x and y on the
 # screen, in xwininfo's order (each window before its children); ID's children have depth 1.
 tree() {
+    [ -n "$1" ] || return 0
     xwininfo -tree -id "$1" |
         sed -n 's/^\( *\)\(0x[0-9a-f]*\) .*:.* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\)$/\1 \2 \3 \4 \5 \6/p' |
         awk '{ indent = match($0, /[^ ]/) - 1; $1 = $1; print (indent - 6) / 3 + 1, $0 }'

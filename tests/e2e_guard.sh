@@ -15,7 +15,7 @@ puts [winfo interps]
 puts [catch {send brisvane {.exam.row1 get}}]
 exit
 EOF
-mapfile -t said < <(wish "$WORK/sender.tcl" -name sender)
+mapfile -t said < <("$WISH" "$WORK/sender.tcl" -name sender)
 interps=${said[0]:-}
 sent=${said[1]:-}
 [[ " $interps " == *" sender "* ]] || fail "the sender does not see itself: $interps"

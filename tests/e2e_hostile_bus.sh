@@ -52,16 +52,16 @@ def program():
     programs = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
     return next((p for p in programs if p is not None and p.name == "brisvane"), None)
 window = wait_for(program).getChildAtIndex(0)
-if (window.getRoleName(), window.name) != ("frame", "Brisvane " + sys.argv[2]):
-    sys.exit("not its window: %s %r" % (window.getRoleName(), window.name))
+if (window.getRole(), window.name) != (pyatspi.ROLE_FRAME, "Brisvane " + sys.argv[2]):
+    sys.exit("not its window: %s %r" % (window.getRole(), window.name))
 window.getChildAtIndex(2).queryAction().doAction(0)  # New Password
 def row():
     """a row after New Password"""
     return window.childCount == 5 and window.getChildAtIndex(3)
 row = wait_for(row)
 text = row.queryText().getText(0, -1)
-if (row.getRoleName(), row.name, len(text)) != ("entry", "Password 1", 6):
-    sys.exit("not its row: %s %r holding %d characters" % (row.getRoleName(), row.name, len(text)))
+if (row.getRole(), row.name, len(text)) != (pyatspi.ROLE_ENTRY, "Password 1", 6):
+    sys.exit("not its row: %s %r holding %d characters" % (row.getRole(), row.name, len(text)))
 READER
 }
 

@@ -56,7 +56,8 @@ stop_orca() {
 trap stop_orca EXIT
 
 # spoken: what Orca has said so far, one utterance a line; the lines of an utterance of several
-# (a label's text) are joined with a space.
+# (a label's text) are joined with a space. The full stop that ends an utterance is left out:
+# Orca 43 (Debian 12) ends each with one, Orca 48 (Debian 13) does not.
 spoken() {
     tr -d '\r' <"$WORK/orca.log" | awk '
         {
@@ -64,7 +65,7 @@ spoken() {
             if (sub(/^[0-9:.]+ - SPEECH OUTPUT: \x27/, "", line)) { said = line; open = 1 }
             else if (open) { sub(/^ +/, "", line); said = said " " line }
         }
-        open && sub(/\x27 *\[?\{.*$/, "", said) { sub(/ +$/, "", said); print said; open = 0 }'
+        open && sub(/\x27 *\[?\{.*$/, "", said) { sub(/ +$/, "", said); sub(/\.$/, "", said); print said; open = 0 }'
 }
 heard=0
 # On a busy machine Orca may speak seconds after a key: it is given three times the usual wait.
@@ -72,9 +73,11 @@ ORCA_WAIT=$((3 * WAIT))
 # says PATTERN: waits until Orca says something matching the extended regular expression
 # PATTERN, after what it said before; fails with what it did say.
 says() {
+    local pattern=${1%\\.}
     said_it() { spoken | tail -n +$((heard + 1)) | grep -qE "^($1)$"; }
-    poll "$ORCA_WAIT" said_it "$1" || fail "Orca did not say /$1/; it said: $(spoken | tail -n +$((heard + 1)))"
-    heard=$((heard + $(spoken | tail -n +$((heard + 1)) | grep -nE "^($1)$" | head -n 1 | cut -d: -f1)))
+    poll "$ORCA_WAIT" said_it "$pattern" ||
+        fail "Orca did not say /$pattern/; it said: $(spoken | tail -n +$((heard + 1)))"
+    heard=$((heard + $(spoken | tail -n +$((heard + 1)) | grep -nE "^($pattern)$" | head -n 1 | cut -d: -f1)))
 }
 # press KEY PATTERN...: presses KEY and waits for Orca to say each PATTERN in turn.
 press() {
@@ -96,7 +99,7 @@ with_control() {
 said_since() { spoken | tail -n +$(($1 + 1)) | grep -qE "^($2)$"; }
 
 # Orca first tries to start a speech server, which takes it some seconds.
-poll 30 eval 'spoken | grep -q "^Screen reader on\.$" || grep -q "Another screen reader" "$WORK/orca.log"' ||
+poll 30 eval 'spoken | grep -q "^Screen reader on$" || grep -q "Another screen reader" "$WORK/orca.log"' ||
     fail "Orca did not start: $(tail -n 20 "$WORK/orca.log")"
 ! grep -q "Another screen reader" "$WORK/orca.log" || skip "another Orca of this user started meanwhile"
 heard=$(spoken | wc -l)
@@ -114,7 +117,7 @@ press Tab "tab" "New Password push button\."
 press space "space" "notification Password 1\."
 poll "$WAIT" eval '[ "$(widget_count)" -ge 5 ]' || fail "New Password made no row"
 press Tab "tab" "Password 1 entry .{7} selected\."
-password=$(spoken | sed -n 's/^Password 1 entry \(.*\) selected\.$/\1/p' | tail -n 1)
+password=$(spoken | sed -n 's/^Password 1 entry \(.*\) selected$/\1/p' | tail -n 1)
 is_password "$password" 7 || fail "Orca read the row as $password"
 echo "Orca reads the slider once, the button, that a row was made, and the row with its password"
 
@@ -153,7 +156,7 @@ press KP_Home "[^ ].*[^ ]"
 press KP_Home "Brisvane $VERSION"
 press KP_Home "Brisvane $VERSION"
 echo "Orca reads an About window line by line in flat review"
-press space "space" "Brisvane $VERSION( frame\.)?" "Password 1 entry .*"
+press space "space" "Brisvane $VERSION( frame)?" "Password 1 entry .*"
 # The instructions, above the slider: up from the slider, their last line, then the one before.
 press shift+Tab "left shift" "New Password push button\."
 press shift+Tab "Length horizontal slider 7\."

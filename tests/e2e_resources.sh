@@ -71,7 +71,7 @@ update
 puts [winfo id .container]
 flush stdout
 EOF
-wish "$WORK/other.tcl" -name other >"$WORK/other.id" &
+"$WISH" "$WORK/other.tcl" -name other >"$WORK/other.id" &
 other=$!
 poll "$WAIT" eval '[ -s "$WORK/other.id" ]' || fail "the other client showed no window"
 container=$(cat "$WORK/other.id")

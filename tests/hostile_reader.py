@@ -25,7 +25,7 @@ import xml.etree.ElementTree as ElementTree
 
 from gi.repository import Gio, GLib
 
-from reader_lib import fail, wait_for
+from reader_lib import fail, role_word, wait_for
 
 VERSION, MODE = sys.argv[1], sys.argv[2]
 ATSPI = "org.a11y.atspi."
@@ -92,7 +92,7 @@ class Remote:
         return [Remote(name, path) for name, path in self.atspi("Accessible", "GetChildren")[0]]
 
     def describe(self):
-        return "%s %r" % (self.atspi("Accessible", "GetRoleName")[0],
+        return "%s %r" % (role_word(self.atspi("Accessible", "GetRole")[0]),
                           self.property("Accessible", "Name"))
 
     def interfaces(self):

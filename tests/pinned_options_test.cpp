@@ -68,6 +68,7 @@ const std::map<std::string, std::string> HOSTILE = {
     {"-menu", ".hostile_menu"},
     {"-offset", "3,3"},
     {"-orient", "horizontal"},
+    {"-placeholder", "hostile"},
     {"-postcommand", "set ::ran 1"},
     {"-repeatdelay", "5"},
     {"-repeatinterval", "5"},

@@ -24,6 +24,29 @@ def wait_for(condition, what, seconds=10, interval=0.02, between=None):
     fail("timed out waiting for " + what)
 
 
+def role_word(role):
+    """The tests' own word for an AT-SPI role, given as its number (D-Bus's GetRole) or as
+    pyatspi's ROLE_ value: the words the libraries give the roles change between releases
+    ("push button" became "button"), their numbers do not."""
+    import pyatspi
+
+    words = {
+        pyatspi.ROLE_ALERT: "alert",
+        pyatspi.ROLE_APPLICATION: "application",
+        pyatspi.ROLE_DIALOG: "dialog",
+        pyatspi.ROLE_ENTRY: "entry",
+        pyatspi.ROLE_FRAME: "frame",
+        pyatspi.ROLE_LABEL: "label",
+        pyatspi.ROLE_MENU: "menu",
+        pyatspi.ROLE_MENU_ITEM: "menu item",
+        pyatspi.ROLE_NOTIFICATION: "notification",
+        pyatspi.ROLE_PUSH_BUTTON: "push button",
+        pyatspi.ROLE_SLIDER: "slider",
+    }
+    return next((word for known, word in words.items() if int(known) == int(role)),
+                "role %d" % int(role))
+
+
 def application(name="brisvane"):
     """The program's application object as pyatspi shows it, or None while it is not there."""
     import pyatspi

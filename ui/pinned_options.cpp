@@ -3,6 +3,8 @@
 
 #include "ui/pinned_options.hpp"
 
+#include <tk.h>
+
 #include <array>
 #include <iterator>
 #include <stdexcept>
@@ -17,32 +19,49 @@ struct KindOptions {
     std::span<const std::string_view> words;
 };
 
-// Tk 8.6's defaults, option by option, each value beside its option: every option of each kind's
+// The defaults of the Tk built against, where 8.6 and 9 differ: Tk 9 says an index of no
+// character, such as -underline's, with "" rather than -1, and gives a menu no tear-off entry.
+constexpr bool TK_9 = TK_MAJOR_VERSION >= 9;
+constexpr std::string_view NO_INDEX = TK_9 ? "" : "-1";
+constexpr std::string_view MENU_TEAROFF = TK_9 ? "0" : "1";
+// Tk 9 gives the scale's and the scrollbar's sizes in points, which follow `tk scaling`; Tk 8.6
+// gives them in pixels.
+constexpr std::string_view SCALE_LENGTH = TK_9 ? "75p" : "100";
+constexpr std::string_view SCALE_SLIDER_LENGTH = TK_9 ? "22.5p" : "30";
+constexpr std::string_view SCALE_WIDTH = TK_9 ? "11.25p" : "15";
+constexpr std::string_view SCROLLBAR_WIDTH = TK_9 ? "8.25p" : "11";
+
+// Tk's defaults, option by option, each value beside its option: every option of each kind's
 // `configure` list that is not in APPEARANCE.
 // clang-format off
 constexpr std::string_view ENTRY[] = {
     "-cursor", "xterm", "-exportselection", "1", "-insertofftime", "300", "-insertontime", "600",
     "-insertwidth", "2", "-invalidcommand", "", "-justify", "left", "-show", "",
     "-state", "normal", "-takefocus", "", "-textvariable", "", "-validate", "none",
-    "-validatecommand", "", "-width", "20", "-xscrollcommand", ""};
+    "-validatecommand", "", "-width", "20", "-xscrollcommand", "",
+#if TK_MAJOR_VERSION >= 9
+    // The text shown while the entry is empty.
+    "-placeholder", "",
+#endif
+};
 
 constexpr std::string_view BUTTON[] = {
     "-anchor", "center", "-bitmap", "", "-command", "", "-compound", "none", "-cursor", "",
     "-default", "disabled", "-height", "0", "-image", "", "-justify", "center",
     "-repeatdelay", "0", "-repeatinterval", "0", "-state", "normal", "-takefocus", "", "-text", "",
-    "-textvariable", "", "-underline", "-1", "-width", "0", "-wraplength", "0"};
+    "-textvariable", "", "-underline", NO_INDEX, "-width", "0", "-wraplength", "0"};
 
 constexpr std::string_view SCALE[] = {
     "-bigincrement", "0", "-command", "", "-cursor", "", "-digits", "0", "-from", "0",
-    "-label", "", "-length", "100", "-orient", "vertical", "-repeatdelay", "300",
-    "-repeatinterval", "100", "-resolution", "1", "-showvalue", "1", "-sliderlength", "30",
+    "-label", "", "-length", SCALE_LENGTH, "-orient", "vertical", "-repeatdelay", "300",
+    "-repeatinterval", "100", "-resolution", "1", "-showvalue", "1", "-sliderlength", SCALE_SLIDER_LENGTH,
     "-state", "normal", "-takefocus", "", "-tickinterval", "0", "-to", "100", "-variable", "",
-    "-width", "15"};
+    "-width", SCALE_WIDTH};
 
 constexpr std::string_view LABEL[] = {
     "-anchor", "center", "-bitmap", "", "-compound", "none", "-cursor", "", "-height", "0",
     "-image", "", "-justify", "center", "-state", "normal", "-takefocus", "0", "-text", "",
-    "-textvariable", "", "-underline", "-1", "-width", "0", "-wraplength", "0"};
+    "-textvariable", "", "-underline", NO_INDEX, "-width", "0", "-wraplength", "0"};
 
 constexpr std::string_view CANVAS[] = {
     "-closeenough", "1", "-confine", "1", "-cursor", "", "-height", "7c", "-insertofftime", "300",
@@ -52,10 +71,10 @@ constexpr std::string_view CANVAS[] = {
 
 constexpr std::string_view SCROLLBAR[] = {
     "-command", "", "-cursor", "", "-jump", "0", "-orient", "vertical", "-repeatdelay", "300",
-    "-repeatinterval", "100", "-takefocus", "", "-width", "11"};
+    "-repeatinterval", "100", "-takefocus", "", "-width", SCROLLBAR_WIDTH};
 
 constexpr std::string_view MENU[] = {
-    "-cursor", "arrow", "-postcommand", "", "-takefocus", "0", "-tearoff", "1",
+    "-cursor", "arrow", "-postcommand", "", "-takefocus", "0", "-tearoff", MENU_TEAROFF,
     "-tearoffcommand", "", "-title", "", "-type", "normal"};
 
 // -use, -screen, -visual, -colormap, -container and -class can only be given at creation; an
@@ -77,7 +96,7 @@ constexpr std::string_view THEMED_FRAME[] = {
 constexpr std::string_view THEMED_LABEL[] = {
     "-anchor", "w", "-class", "TLabel", "-compound", "", "-cursor", "", "-image", "",
     "-justify", "left", "-state", "normal", "-style", "", "-takefocus", "", "-text", "",
-    "-textvariable", "", "-underline", "-1", "-width", "", "-wraplength", ""};
+    "-textvariable", "", "-underline", NO_INDEX, "-width", "", "-wraplength", ""};
 // clang-format on
 
 constexpr std::array<KindOptions, 11> KINDS = {{
@@ -98,6 +117,7 @@ constexpr std::array<KindOptions, 11> KINDS = {{
 constexpr std::string_view APPEARANCE[] = {
     "-background", "-foreground", "-activebackground", "-activeforeground",
     "-disabledbackground", "-disabledforeground", "-readonlybackground",
+    "-placeholderforeground", "-backgroundimage", "-tile",
     "-selectbackground", "-selectforeground", "-highlightbackground", "-highlightcolor",
     "-insertbackground", "-troughcolor", "-selectcolor",
     "-font",
@@ -129,7 +149,7 @@ constexpr std::array<std::array<std::string_view, 2>, 26> DIALOG = {{
     {"*Dialog*compound", ""},
     {"*Dialog*style", ""},
     {"*Dialog*cursor", ""},
-    {"*Dialog*underline", "-1"},
+    {"*Dialog*underline", NO_INDEX},
     {"*Dialog*TLabel.width", ""},
     {"*Dialog*TButton.width", ""},
     {"*Dialog*TFrame.width", "0"},

@@ -29,12 +29,13 @@ constexpr int MAX_TRIES = 64;
 // The options' names in the database where they are not the option's name without its dash.
 // clang-format off
 constexpr std::string_view DATABASE_NAMES[] = {
-    "activeBackground", "activeBorderWidth", "activeForeground", "activeRelief", "bigIncrement",
-    "borderWidth", "closeEnough", "disabledBackground", "disabledForeground",
+    "activeBackground", "activeBorderWidth", "activeForeground", "activeRelief", "backgroundImage",
+    "bigIncrement", "borderWidth", "closeEnough", "disabledBackground", "disabledForeground",
     "elementBorderWidth", "exportSelection", "highlightBackground", "highlightColor",
     "highlightThickness", "insertBackground", "insertBorderWidth", "insertOffTime",
     "insertOnTime", "insertWidth", "invalidCommand", "overRelief", "padX", "padY",
-    "postCommand", "readonlyBackground", "repeatDelay", "repeatInterval", "scrollRegion",
+    "placeholderForeground", "postCommand", "readonlyBackground", "repeatDelay", "repeatInterval",
+    "scrollRegion",
     "selectBackground", "selectBorderWidth", "selectColor", "selectForeground", "showValue",
     "sliderLength", "sliderRelief", "takeFocus", "tearOff", "tearOffCommand", "textVariable",
     "tickInterval", "troughColor", "validateCommand", "wrapLength", "xScrollCommand",
@@ -106,6 +107,9 @@ std::string_view accepted_value(std::string_view option) {
     }
     if (option.ends_with("relief")) {
         return "flat";
+    }
+    if (option.ends_with("image")) {
+        return "";  // none
     }
     return is_colour(option) ? "#d9d9d9" : "0";
 }
@@ -180,16 +184,23 @@ const Held& note_rejected(const tcl::Error& error, std::string_view kind, std::s
                           std::vector<Held>& held) {
     auto rejected = rejected_entry(error);
     // A themed frame checks its padding only after reading the database, and its error names
-    // no entry; in the message box the frame's path is Tk's, so its padding is held for every
-    // themed frame of a dialog.
-    const std::string_view message = error.what();
-    if (!rejected && (message.starts_with("bad screen distance") ||
-                      message.starts_with("Wrong #elements in padding spec"))) {
+    // no entry, only its kind (its -errorcode: a distance or a padding Tk cannot read); in the
+    // message box the frame's path is Tk's, so its padding is held for every themed frame of a
+    // dialog.
+    const std::string_view code = error.error_code();
+    if (!rejected &&
+        (code.starts_with("TK VALUE PIXELS") || code.starts_with("TTK VALUE PADDING"))) {
         if (kind == "ttk::frame") {
             rejected = Rejected{"-padding", std::string(path)};
         } else if (kind.empty()) {
             rejected = Rejected{"-padding", "*Dialog*TFrame"};
         }
+    }
+    // Likewise a Tk 9 frame or toplevel looks its background image up only after reading the
+    // database.
+    if (!rejected && code.starts_with("TK LOOKUP IMAGE") &&
+        (kind == "frame" || kind == "toplevel")) {
+        rejected = Rejected{"-backgroundimage", std::string(path)};
     }
     if (!rejected) {
         throw error;

@@ -59,6 +59,19 @@ void RowList::make_view() {
         }
         wheel(event[0].str(), m_interp.to_int(event[1]));
     });
+    // Tk 9 gives the wheel on X as <MouseWheel>, whose delta is positive upwards; Tk 8.6 gives
+    // it as buttons 4 and 5.
+    const tcl::Obj wheeled_by_delta =
+        m_commands.add("rows_wheel_delta", [this](std::span<const tcl::Obj> event) {
+            if (event.size() != 2) {
+                throw std::invalid_argument("rows_wheel_delta takes the widget and the delta");
+            }
+            const int delta = m_interp.to_int(event[1]);
+            if (delta != 0) {
+                wheel(event[0].str(), delta > 0 ? -WHEEL_ROWS : WHEEL_ROWS);
+            }
+            throw tcl::Break();  // the turn is taken: no later binding scrolls again
+        });
     const tcl::Obj focused =
         m_commands.add("rows_focused", [this](std::span<const tcl::Obj> event) {
             if (event.size() != 1) {
@@ -81,6 +94,10 @@ void RowList::make_view() {
     // On the toplevel, so that they serve every row and the space between them with one binding.
     m_commands.bind(m_toplevel.path(), "<Button-4>", tcl::Obj::list({wheeled, "%W", -WHEEL_ROWS}));
     m_commands.bind(m_toplevel.path(), "<Button-5>", tcl::Obj::list({wheeled, "%W", WHEEL_ROWS}));
+    m_commands.bind(m_toplevel.path(), "<MouseWheel>",
+                    tcl::Obj::list({wheeled_by_delta, "%W", "%D"}));
+    // The canvas's own wheel binding in Tk 9 scrolls by a part of its height, not by rows.
+    m_commands.bind(m_view.path(), "<MouseWheel>", tcl::Obj::list({wheeled_by_delta, "%W", "%D"}));
     m_commands.bind(m_toplevel.path(), "<FocusIn>", tcl::Obj::list({focused, "%W"}));
 }
 

@@ -26,7 +26,7 @@ Obj::Obj(Tcl_Obj* obj) noexcept : m_obj(obj) {
 }
 
 Obj::Obj(std::string_view text)
-    : Obj(Tcl_NewStringObj(text.data(), static_cast<int>(text.size()))) {}
+    : Obj(Tcl_NewStringObj(text.data(), static_cast<Tcl_Size>(text.size()))) {}
 
 Obj::Obj(int value) : Obj(Tcl_NewIntObj(value)) {}
 
@@ -38,11 +38,11 @@ Obj Obj::list(std::initializer_list<Obj> elements) {
         objv.push_back(element.get());
     }
     // Tcl_NewListObj takes its own reference to every element.
-    return Obj(Tcl_NewListObj(static_cast<int>(objv.size()), objv.data()));
+    return Obj(Tcl_NewListObj(static_cast<Tcl_Size>(objv.size()), objv.data()));
 }
 
 Obj Obj::bytes(std::span<const unsigned char> data) {
-    return Obj(Tcl_NewByteArrayObj(data.data(), static_cast<int>(data.size())));
+    return Obj(Tcl_NewByteArrayObj(data.data(), static_cast<Tcl_Size>(data.size())));
 }
 
 Obj& Obj::operator=(Obj other) noexcept {
@@ -60,7 +60,7 @@ std::string Obj::str() const {
     if (m_obj == nullptr) {
         return {};
     }
-    int length = 0;
+    Tcl_Size length = 0;
     const char* text = Tcl_GetStringFromObj(m_obj, &length);
     return std::string(text, static_cast<std::size_t>(length));
 }
@@ -72,6 +72,14 @@ void SecretWord::wipe() noexcept {
     }
 }
 
+std::optional<int> int_if_any(const Obj& value) {
+    int result = 0;
+    if (value.get() == nullptr || Tcl_GetIntFromObj(nullptr, value.get(), &result) != TCL_OK) {
+        return std::nullopt;
+    }
+    return result;
+}
+
 Interp::Interp() : m_interp(Tcl_CreateInterp()) {}
 
 int evaluate(Tcl_Interp* interp, std::span<const Obj> words) {
@@ -81,7 +89,7 @@ int evaluate(Tcl_Interp* interp, std::span<const Obj> words) {
         objv.push_back(word.get());
     }
     // The Objs in `words` hold a reference to every word until the call has returned.
-    return Tcl_EvalObjv(interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
+    return Tcl_EvalObjv(interp, static_cast<Tcl_Size>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
 }
 
 Obj InterpRef::call(std::span<const Obj> words) const {
@@ -129,7 +137,7 @@ bool InterpRef::to_bool(const Obj& value) const {
 }
 
 std::vector<Obj> InterpRef::to_list(const Obj& value) const {
-    int count = 0;
+    Tcl_Size count = 0;
     Tcl_Obj** elements = nullptr;
     check(Tcl_ListObjGetElements(get(), value.get(), &count, &elements));
     return std::vector<Obj>(elements, elements + count);

@@ -7,12 +7,20 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// Tcl 9 counts lengths, list elements and arguments in Tcl_Size, 64 bits wide; Tcl 8.6 counts
+// them in int, and its older releases do not name the type. Every count handed to or taken from
+// Tcl is a Tcl_Size.
+#ifndef TCL_SIZE_MAX
+typedef int Tcl_Size;
+#endif
 
 namespace tcl {
 
@@ -88,6 +96,10 @@ public:
 private:
     Obj m_obj;
 };
+
+// The integer `value` holds, or nothing when it holds none: for answers such as a menu's index of
+// its active entry, where no entry is "none" in Tk 8.6 and "" in Tk 9.
+std::optional<int> int_if_any(const Obj& value);
 
 // Runs the command whose words are `words` in `interp`, at global level, and returns Tcl's code,
 // leaving the result or the error in the interpreter. Each word reaches the command as it is:

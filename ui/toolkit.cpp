@@ -29,6 +29,20 @@ void limit_main_window_size(tcl::Interp& interp) {
     interp.call({"wm", "maxsize", ".", size.at(0), size.at(1)});
 }
 
+// Tk 9, as it starts on X, sets its own scaling from what it finds on the desktop: it runs ps,
+// xrdb, gsettings and xfconf-query, takes Xft.dpi at any size, sets `tk scaling` from it and
+// draws its images at that size (an Xft.dpi of 60,000 draws them for minutes). The program sets
+// the scaling itself from the desktop's Xft.dpi, bounded (desktop_scale), as with Tk 8.6, so
+// that the two never add up; Tk skips its own once it is marked done, which this does before Tk
+// starts. Tk 8.6 has no such step, and the mark means nothing to it.
+void skip_tk_own_scaling(tcl::Interp& interp) {
+    if (Tcl_CreateNamespace(interp.get(), "::tk", nullptr, nullptr) == nullptr ||
+        Tcl_SetVar2Ex(interp.get(), "::tk::doneScalingInitX11", nullptr, tcl::Obj(1).get(),
+                      TCL_LEAVE_ERR_MSG) == nullptr) {
+        interp.check(TCL_ERROR);
+    }
+}
+
 }  // namespace
 
 tcl::Interp start_toolkit() {
@@ -49,6 +63,7 @@ tcl::Interp start_toolkit() {
     }
     confine_library_paths(interp);
     report_x_errors();
+    skip_tk_own_scaling(interp);
     try {
         init_tk_despite_resources(interp);
     } catch (const tcl::Error& error) {

@@ -5,6 +5,8 @@
 
 #include <atk-bridge.h>
 #include <atk/atk.h>
+#include <atspi/atspi.h>
+#include <dbus/dbus.h>
 #include <tcl.h>
 
 #include <cstring>
@@ -177,10 +179,10 @@ void on_row_mapped(const std::string& path) {
 
 // The context menu's active entry changed, by key or by pointer.
 void on_menu_select(const std::string& menu) {
-    const std::string active = call({menu, "index", "active"});
+    const std::optional<int> active = tcl::int_if_any(the_interp.call({menu, "index", "active"}));
     // Before the menu shows, its entry is told when it does.
-    if (active != "none" && !active.empty() && holds({"winfo", "viewable", menu})) {
-        announce_focus(object_for(entry_path(menu, the_interp.to_int(active)), Kind::MenuItem));
+    if (active && holds({"winfo", "viewable", menu})) {
+        announce_focus(object_for(entry_path(menu, *active), Kind::MenuItem));
     }
 }
 
@@ -318,6 +320,31 @@ void bind_events() {
     }
 }
 
+// Refuses a reader's Socket.Embedded, which tells an object that another process embedded it.
+// The program embeds nothing and is embedded in nothing, and atk-bridge takes the call on any of
+// its objects: it then answers where that object (and every object of its type) is on the screen
+// by asking the caller, or, for an object it was not told of, aborts the program (at-spi2-core
+// 2.56).
+DBusHandlerResult refuse_embedding(DBusConnection* bus, DBusMessage* message, void*) {
+    if (!dbus_message_is_method_call(message, "org.a11y.atspi.Socket", "Embedded")) {
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    }
+    DBusMessage* refusal = dbus_message_new_error(message, DBUS_ERROR_ACCESS_DENIED,
+                                                  "nothing of this program can be embedded");
+    if (refusal != nullptr) {
+        dbus_connection_send(bus, refusal, nullptr);
+        dbus_message_unref(refusal);
+    }
+    return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+// atk-bridge's connection to the accessibility bus, which is libatspi's: a filter on it sees each
+// request before the bridge does.
+bool refuse_embedding_on_the_bus() {
+    DBusConnection* bus = atspi_get_a11y_bus();
+    return bus != nullptr && dbus_connection_add_filter(bus, refuse_embedding, nullptr, nullptr);
+}
+
 int start(Tcl_Interp* interp, const char* bus_address, const Description* description) {
     // atk-bridge takes the accessibility bus from AT_SPI_BUS_ADDRESS before anything else; with
     // it set, it never reads the root window's AT_SPI_BUS property, which any client of the
@@ -340,7 +367,7 @@ int start(Tcl_Interp* interp, const char* bus_address, const Description* descri
         return 0;
     }
     bind_events();
-    return atk_bridge_adaptor_init(nullptr, nullptr) == 0 ? 1 : 0;
+    return atk_bridge_adaptor_init(nullptr, nullptr) == 0 && refuse_embedding_on_the_bus() ? 1 : 0;
 }
 
 }  // namespace

@@ -27,10 +27,19 @@ Tcl_Encoding utf8_encoding() {
     return encoding;
 }
 
+// How a conversion meets what is not text, such as a lone surrogate: Tcl 9 stops there under its
+// default, strict profile, and is told to put the replacement character in its place instead;
+// Tcl 8.6, which has no profiles, passes it through, and the result is made valid below.
+#ifdef TCL_ENCODING_PROFILE_REPLACE
+constexpr int CONVERSION_PROFILE = TCL_ENCODING_PROFILE_REPLACE;
+#else
+constexpr int CONVERSION_PROFILE = 0;
+#endif
+
 }  // namespace
 
 generator::Secret external_text(Tcl_Obj* text) {
-    int length = 0;
+    Tcl_Size length = 0;
     const char* internal = Tcl_GetStringFromObj(text, &length);
     // Converting only shortens Tcl's form (c0 80 to one byte, two surrogates of three bytes each
     // to four bytes), so one buffer of its length is enough and nothing is copied twice.
@@ -38,9 +47,9 @@ generator::Secret external_text(Tcl_Obj* text) {
     converted.text.resize(static_cast<std::size_t>(length) + TCL_UTF_MAX + 1);
     int written = 0;
     if (Tcl_UtfToExternal(nullptr, utf8_encoding(), internal, length,
-                          TCL_ENCODING_START | TCL_ENCODING_END, nullptr, converted.text.data(),
-                          static_cast<int>(converted.text.size()), nullptr, &written,
-                          nullptr) != TCL_OK) {
+                          TCL_ENCODING_START | TCL_ENCODING_END | CONVERSION_PROFILE, nullptr,
+                          converted.text.data(), static_cast<Tcl_Size>(converted.text.size()),
+                          nullptr, &written, nullptr) != TCL_OK) {
         written = 0;
     }
     const std::string_view bytes(converted.text.data(), static_cast<std::size_t>(written));
@@ -67,10 +76,21 @@ generator::Secret external_text(Tcl_Obj* text) {
 
 tcl::Obj internal_text(std::string_view text) {
     Tcl_DString converted;
-    Tcl_ExternalToUtfDString(utf8_encoding(), text.data(), static_cast<int>(text.size()),
+    // The replacement profile converts whatever it is given, so this code is TCL_OK; were it not,
+    // nothing would be inserted rather than part of the text.
+#ifdef TCL_ENCODING_PROFILE_REPLACE
+    const int code = Tcl_ExternalToUtfDStringEx(nullptr, utf8_encoding(), text.data(),
+                                                static_cast<Tcl_Size>(text.size()),
+                                                CONVERSION_PROFILE, &converted, nullptr);
+#else
+    Tcl_ExternalToUtfDString(utf8_encoding(), text.data(), static_cast<Tcl_Size>(text.size()),
                              &converted);
-    tcl::Obj word(std::string_view(Tcl_DStringValue(&converted),
-                                   static_cast<std::size_t>(Tcl_DStringLength(&converted))));
+    const int code = TCL_OK;
+#endif
+    tcl::Obj word(code == TCL_OK
+                      ? std::string_view(Tcl_DStringValue(&converted),
+                                         static_cast<std::size_t>(Tcl_DStringLength(&converted)))
+                      : std::string_view());
     explicit_bzero(Tcl_DStringValue(&converted),
                    static_cast<std::size_t>(Tcl_DStringLength(&converted)));
     Tcl_DStringFree(&converted);

@@ -56,16 +56,8 @@ void setup(ClientData, int flags) {
                 ((fd.events & G_IO_OUT) != 0 ? TCL_WRITABLE : 0) |
                 ((fd.events & (G_IO_PRI | G_IO_ERR | G_IO_HUP)) != 0 ? TCL_EXCEPTION : 0);
     }
-    for (const auto& [fd, mask] : loop.watched) {
-        if (wanted.count(fd) == 0) {
-            Tcl_DeleteFileHandler(fd);
-        }
-    }
     for (const auto& [fd, mask] : wanted) {
-        const auto watched = loop.watched.find(fd);
-        if (watched == loop.watched.end() || watched->second != mask) {
-            Tcl_CreateFileHandler(fd, mask, ui::guarded<wake>, nullptr);
-        }
+        Tcl_CreateFileHandler(fd, mask, ui::guarded<wake>, nullptr);
     }
     loop.watched = wanted;
     if (timeout >= 0) {
@@ -81,6 +73,13 @@ void check(ClientData, int) {
         return;
     }
     loop.prepared = false;
+    // Tcl watches GLib's descriptors only while it waits: a dispatch may close one (a connection
+    // that failed), and Tcl 9's notifier panics when it is told to stop watching a descriptor
+    // that is no longer open. Setting up again before the next wait watches them anew.
+    for (const auto& [fd, mask] : loop.watched) {
+        Tcl_DeleteFileHandler(fd);
+    }
+    loop.watched.clear();
     std::vector<pollfd> polled;
     for (gint i = 0; i < loop.count; ++i) {
         const GPollFD& fd = loop.fds[static_cast<std::size_t>(i)];

@@ -147,9 +147,9 @@ struct Walked {
     long index = 0;
 };
 
-// Walks the characters of valid UTF-8 `text`, counting each as Tk does: two for one beyond
-// U+FFFF (four bytes, the first 0xF0 or more), one for any other. Stops before the first
-// character for which `stop_before(walked so far, its width to Tk)` holds, or at the end.
+// Walks the characters of valid UTF-8 `text`, counting each as Tk does: one beyond U+FFFF (four
+// bytes, the first 0xF0 or more) as TOOLKIT_WIDTH_BEYOND_U_FFFF, one for any other. Stops before
+// the first character for which `stop_before(walked so far, its width to Tk)` holds, or at the end.
 template <typename Stop>
 Walked walk_characters(std::string_view text, Stop stop_before) {
     Walked walked;
@@ -158,7 +158,7 @@ Walked walk_characters(std::string_view text, Stop stop_before) {
         if ((first_byte & 0xC0) == 0x80) {
             continue;  // a continuation byte: within the character before
         }
-        const long width = first_byte >= 0xF0 ? 2 : 1;
+        const long width = first_byte >= 0xF0 ? TOOLKIT_WIDTH_BEYOND_U_FFFF : 1;
         if (stop_before(walked, width)) {
             break;
         }

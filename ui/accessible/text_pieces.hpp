@@ -2,6 +2,8 @@
 // The pieces a reader asks of a row's one line of text (a character, a word, all of it) and the
 // change an edit made, each found in time linear in the text's length. Knows nothing of ATK or Tk.
 
+#include <tcl.h>
+
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -57,8 +59,13 @@ Change change_between(const CodePoints& before, const CodePoints& now);
 // The bytes of characters `start` up to `end` of valid UTF-8 `text` (both within its length).
 std::string_view characters_of(std::string_view text, long start, long end);
 
-// Tk counts a character beyond U+FFFF in a row as two, as Tcl keeps it (a UTF-16 surrogate pair),
-// where a reader counts one. Tk's index of character `offset` of valid UTF-8 `text`, and the
+// How many characters Tk counts for one beyond U+FFFF: two where Tcl keeps it as a UTF-16
+// surrogate pair (Tcl 8.6 as Debian builds it, TCL_UTF_MAX 3), one where Tcl keeps whole code
+// points (Tcl 9, TCL_UTF_MAX 4).
+inline constexpr long TOOLKIT_WIDTH_BEYOND_U_FFFF = TCL_UTF_MAX > 3 ? 1 : 2;
+
+// Tk may count a character beyond U+FFFF in a row as two (TOOLKIT_WIDTH_BEYOND_U_FFFF) where a
+// reader counts one. Tk's index of character `offset` of valid UTF-8 `text`, and the
 // character at Tk's `index` (the one it falls inside, for an index between a pair's halves); each
 // is taken to the nearest end of the text first.
 long toolkit_index(std::string_view text, long offset);

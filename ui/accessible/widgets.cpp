@@ -168,11 +168,11 @@ std::vector<Child> children_in_order(const std::string& path) {
 
 std::vector<Child> menu_entries(const std::string& menu) {
     std::vector<Child> found;
-    const tcl::Obj last = the_interp.call({menu, "index", "end"});
-    if (last.str() == "none") {
+    const std::optional<int> last = tcl::int_if_any(the_interp.call({menu, "index", "end"}));
+    if (!last) {  // no entries
         return found;
     }
-    const int count = the_interp.to_int(last) + 1;
+    const int count = *last + 1;
     for (int i = 0; i < count; ++i) {
         const std::string type = call({menu, "type", i});
         if (type != "separator" && type != "tearoff") {
