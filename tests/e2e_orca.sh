@@ -6,8 +6,9 @@
 # the context menu by Shift+F10 and by the Menu key; an About window read as it opens and in flat
 # review; and Exit. Orca's speech goes nowhere; what it would say is read from its debug log, one
 # utterance at a time (ORCA_LOG, if set, names a file to keep that log in).
-# Where Orca is not installed, or another Orca of this user runs (Orca then refuses to start),
-# the test is skipped (status 77) with the reason.
+# Where Orca is not installed, another Orca of this user runs (Orca then refuses to start), or
+# Orca is not the version whose speech the steps expect (43, Debian 12's), the test is skipped
+# (status 77) with the reason.
 # Usage: e2e_orca.sh BRISVANE (on a display; needs Debian's orca; it starts its own session bus)
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
@@ -16,6 +17,12 @@ skip() {
     exit 77
 }
 command -v orca >/dev/null || skip "orca is not installed (Debian: apt-get install orca)"
+# Orca 48 (Debian 13) reads keys from the X server as Tk does, and then finds the focus already
+# moved: the first Tab from a window without a focused widget goes unspoken, in a GTK window as
+# here; it also words buttons, sliders, notifications and copies otherwise.
+orca_version=$(orca --version 2>/dev/null | sed -n 's/^\([0-9]*\)\..*/\1/p')
+[ "$orca_version" = 43 ] ||
+    skip "the steps expect Orca 43's speech; this is Orca ${orca_version:-of an unknown version}"
 in_own_session_bus "$@"
 begin_e2e "BRISVANE" "$@"
 # Orca itself looks for another of its user's processes named orca, and ends if it finds one.
