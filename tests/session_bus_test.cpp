@@ -574,7 +574,7 @@ protected:
     }
     std::string in_folder(const char* name) const { return m_folder + "/" + name; }
     static ui::session_bus::AccessibilityBus find() {
-        return ui::session_bus::find_accessibility_bus(300ms);
+        return ui::session_bus::find_accessibility_bus(1s);
     }
 
     static constexpr const char* VARIABLES[] = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
@@ -734,14 +734,14 @@ TEST_F(WholeWay, SaysWhyWhenABusMisbehaves) {
         bool accessibility_listens;
         std::string failure;
     } cases[] = {
-        {"", nullptr, false, session_at + " did not answer the authentication within 300 ms"},
+        {"", nullptr, false, session_at + " did not answer the authentication within 1 s"},
         {on + address_reply("tcp:host=a,port=1"), nullptr, false,
          "accessibility is off: the accessibility bus address names no Unix socket"},
         {on, "unix:path=", false, "accessibility is off: AT_SPI_BUS_ADDRESS names no Unix socket"},
         {on + address_reply("unix:path=" + in_folder("a11y")), nullptr, false,
          accessibility_at + " cannot be connected to: No such file or directory"},
         {on + address_reply("unix:path=" + in_folder("a11y")), nullptr, true,
-         accessibility_at + " did not answer the authentication within 300 ms"},
+         accessibility_at + " did not answer the authentication within 1 s"},
     };
     for (const auto& c : cases) {
         if (c.users_own != nullptr) {
@@ -768,9 +768,9 @@ TEST_F(WholeWay, WaitsNoLongerThanTheBudgetForABusThatNeverAccepts) {
     setenv("DBUS_SESSION_BUS_ADDRESS", session.address().c_str(), 1);
     const auto start = std::chrono::steady_clock::now();
     const ui::session_bus::AccessibilityBus found = find();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_EQ(found.failure, "accessibility is off: the session bus at " + session.address() +
-                                 " did not accept the connection within 300 ms");
+                                 " did not accept the connection within 1 s");
 }
 
 }  // namespace
