@@ -142,13 +142,14 @@ double screen_dpi(Display* display) {
 void read_desktop_scale(tcl::Interp& interp) {
     Display* const display = Tk_Display(Tk_MainWindow(interp.get()));
     const auto text = named_dpi_text(XResourceManagerString(display));
-    if (text && number_in(*text) > MAX_DPI) {
+    const std::optional<double> number = text ? number_in(*text) : std::nullopt;
+    if (number > MAX_DPI) {
         std::fprintf(stderr, "brisvane: the X resource Xft.dpi is held to %g dots per inch\n",
                      MAX_DPI);
     }
     // Without Xft.dpi the text is drawn at the screen's own resolution, as Tk alone draws it,
     // and the program's distances keep their pixels.
-    const double dpi = text ? bounded_dpi(number_in(*text)) : BASE_DPI;
+    const double dpi = text ? bounded_dpi(number) : BASE_DPI;
     g_scale = dpi / BASE_DPI;
     bound_font_library_scale(display, text ? dpi : screen_dpi(display));
     bound_font_pixels(max_font_pixels());
