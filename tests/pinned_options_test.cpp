@@ -17,8 +17,9 @@
 
 namespace {
 
-const char* const KINDS[] = {"entry", "button", "scale",     "label",      "toplevel",  "frame",
-                             "menu",  "canvas", "scrollbar", "ttk::frame", "ttk::label"};
+const char* const KINDS[] = {"entry",     "button",     "scale",      "label",
+                             "toplevel",  "frame",      "menu",       "canvas",
+                             "scrollbar", "ttk::frame", "ttk::label", "ttk::button"};
 
 bool is_appearance(const std::string& option) {
     const auto appearance = ui::appearance_options();

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/version.hpp"
+
 namespace ui {
 namespace {
 
@@ -93,13 +95,19 @@ constexpr std::string_view THEMED_FRAME[] = {
     "-class", "TFrame", "-cursor", "", "-height", "0", "-style", "", "-takefocus", "",
     "-width", "0"};
 
+// The message box's buttons.
+constexpr std::string_view THEMED_BUTTON[] = {
+    "-class", "TButton", "-command", "", "-compound", "", "-cursor", "", "-default", "normal",
+    "-image", "", "-state", "normal", "-style", "", "-takefocus", "ttk::takefocus", "-text", "",
+    "-textvariable", "", "-underline", NO_INDEX, "-width", ""};
+
 constexpr std::string_view THEMED_LABEL[] = {
     "-anchor", "w", "-class", "TLabel", "-compound", "", "-cursor", "", "-image", "",
     "-justify", "left", "-state", "normal", "-style", "", "-takefocus", "", "-text", "",
     "-textvariable", "", "-underline", NO_INDEX, "-width", "", "-wraplength", ""};
 // clang-format on
 
-constexpr std::array<KindOptions, 11> KINDS = {{
+constexpr std::array<KindOptions, 12> KINDS = {{
     {"entry", ENTRY},
     {"button", BUTTON},
     {"scale", SCALE},
@@ -111,6 +119,7 @@ constexpr std::array<KindOptions, 11> KINDS = {{
     {"scrollbar", SCROLLBAR},
     {"ttk::frame", THEMED_FRAME},
     {"ttk::label", THEMED_LABEL},
+    {"ttk::button", THEMED_BUTTON},
 }};
 
 // clang-format off
@@ -181,7 +190,8 @@ std::span<const std::string_view> appearance_options() {
 }
 
 void pin_root_creation_options(tcl::Interp& interp) {
-    const tcl::Obj argv = tcl::Obj::list({"-use", "", "-visual", "", "-colormap", ""});
+    const tcl::Obj argv =
+        tcl::Obj::list({"-class", PROGRAM_CLASS, "-use", "", "-visual", "", "-colormap", ""});
     if (Tcl_SetVar2Ex(interp.get(), "argv", nullptr, argv.get(),
                       TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) == nullptr) {
         interp.check(TCL_ERROR);

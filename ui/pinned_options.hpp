@@ -22,7 +22,8 @@ std::span<const std::string_view> pinned_options(std::string_view kind);
 std::span<const std::string_view> appearance_options();
 
 // Before Tk_Init: gives the root window's creation options that Tk would otherwise take from
-// resources (-use, -visual, -colormap) as empty words of argv, which Tk_Init reads.
+// resources (-use, -visual, -colormap) as empty words of argv, which Tk_Init reads, and its class,
+// the program's own.
 void pin_root_creation_options(tcl::Interp& interp);
 
 // After Tk_Init: pins the root window's other options, keeps resources from embedding any frame

@@ -1,5 +1,6 @@
-// Dropping an X resource value that Tk cannot use for one option of one window: the line that
-// names it, the value held in its place, and the retried creation.
+// Dropping an X resource value that Tk cannot use for one option of one window: a widget of the
+// same kind made aside tries each resource value the window would read, and each value it refuses
+// is held at Tk's default for that window before the creation runs again.
 
 #include "ui/resource_fallback.hpp"
 
@@ -7,78 +8,37 @@
 
 #include <strings.h>
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "ui/desktop_scale.hpp"
 #include "ui/pinned_options.hpp"
+#include "ui/version.hpp"
 
 namespace ui {
 namespace {
 
-// A creation tries again at most this often: once for each option that can be rejected, with a
-// second value for some, is far fewer.
-constexpr int MAX_TRIES = 64;
+// A creation runs again at most this often.
+constexpr int MAX_ROUNDS = 2;
 
-// The options' names in the database where they are not the option's name without its dash.
+// The options' names in the database where they are not the option's name without its dash:
+// the names under which a widget made aside is kept from every resource.
 // clang-format off
 constexpr std::string_view DATABASE_NAMES[] = {
     "activeBackground", "activeBorderWidth", "activeForeground", "activeRelief", "backgroundImage",
-    "bigIncrement", "borderWidth", "closeEnough", "disabledBackground", "disabledForeground",
-    "elementBorderWidth", "exportSelection", "highlightBackground", "highlightColor",
-    "highlightThickness", "insertBackground", "insertBorderWidth", "insertOffTime",
-    "insertOnTime", "insertWidth", "invalidCommand", "overRelief", "padX", "padY",
-    "placeholderForeground", "postCommand", "readonlyBackground", "repeatDelay", "repeatInterval",
-    "scrollRegion",
-    "selectBackground", "selectBorderWidth", "selectColor", "selectForeground", "showValue",
-    "sliderLength", "sliderRelief", "takeFocus", "tearOff", "tearOffCommand", "textVariable",
-    "tickInterval", "troughColor", "validateCommand", "wrapLength", "xScrollCommand",
-    "xScrollIncrement", "yScrollCommand", "yScrollIncrement"};
+    "borderWidth", "disabledBackground", "disabledForeground", "elementBorderWidth",
+    "highlightBackground", "highlightColor", "highlightThickness", "insertBackground",
+    "insertBorderWidth", "overRelief", "padX", "padY", "placeholderForeground",
+    "readonlyBackground", "selectBackground", "selectBorderWidth", "selectColor",
+    "selectForeground", "sliderRelief", "troughColor"};
 // clang-format on
 
-// A value Tk rejected: the option and the window it was read for (or a pattern for the windows).
-struct Rejected {
-    std::string option;
-    std::string path;
-};
-
-// The entry Tk names in the trace of an error from a window's creation, as
-// "(database entry for "-background" in widget ".exam.lbl1")".
-std::optional<Rejected> rejected_entry(const tcl::Error& error) {
-    const std::string& trace = error.error_info();
-    constexpr std::string_view OPTION = "(database entry for \"";
-    constexpr std::string_view WIDGET = "\" in widget \"";
-    const auto option_at = trace.find(OPTION);
-    if (option_at == std::string::npos) {
-        return std::nullopt;
-    }
-    const auto option_begin = option_at + OPTION.size();
-    const auto widget_at = trace.find(WIDGET, option_begin);
-    const auto path_end =
-        widget_at == std::string::npos ? widget_at : trace.find("\")", widget_at + WIDGET.size());
-    if (path_end == std::string::npos) {
-        return std::nullopt;
-    }
-    const auto path_begin = widget_at + WIDGET.size();
-    std::string option = trace.substr(option_begin, widget_at - option_begin);
-    // Widgets configured through Tk's older interface, such as the canvas, name the entry by
-    // its name in the database; the option is that name in lower case, after a dash.
-    if (!option.starts_with('-')) {
-        std::transform(option.begin(), option.end(), option.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        option.insert(option.begin(), '-');
-    }
-    return Rejected{std::move(option), trace.substr(path_begin, path_end - path_begin)};
-}
-
-// The names under which resources give `option`: themed widgets read their colours as
-// frameColor and textColor.
+// The names under which resources give an appearance `option`: themed widgets read their colours
+// as frameColor and textColor.
 std::vector<std::string> database_names(std::string_view option) {
     const std::string_view bare = option.substr(option.starts_with('-') ? 1 : 0);
     if (bare == "background") {
@@ -95,13 +55,12 @@ std::vector<std::string> database_names(std::string_view option) {
     return {std::string(bare)};
 }
 
-bool is_colour(std::string_view option) {
-    return option.ends_with("background") || option.ends_with("foreground") ||
-           option.ends_with("color");
-}
-
-// A value of the option's type that Tk accepts for a classic widget.
-std::string_view accepted_value(std::string_view option) {
+// A value of the option's type that Tk accepts: for themed widgets "", the theme's; else a
+// colour, a font, a relief, no image or a distance of 0.
+std::string_view plain_value(std::string_view kind, std::string_view option) {
+    if (kind.starts_with("ttk::")) {
+        return "";
+    }
     if (option == "-font") {
         return "TkDefaultFont";
     }
@@ -109,117 +68,246 @@ std::string_view accepted_value(std::string_view option) {
         return "flat";
     }
     if (option.ends_with("image")) {
-        return "";  // none
+        return "";
     }
-    return is_colour(option) ? "#d9d9d9" : "0";
-}
-
-// Tk's default of `option` for `kind`, where the program pins it.
-std::optional<std::string_view> pinned_value(std::string_view kind, std::string_view option) {
-    if (kind.empty()) {
-        return std::nullopt;
-    }
-    const auto words = pinned_options(kind);
-    for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
-        if (words[i] == option) {
-            return words[i + 1];
-        }
-    }
-    return std::nullopt;
-}
-
-// The value held for an option that Tk rejected `tries` times before for the same window:
-// its pinned value; else the themed widgets' "", which means the theme's; else a value of its
-// type, which a window of the program's own kind then trades for Tk's default.
-std::string held_value(std::string_view kind, std::string_view option, int tries) {
-    if (const auto pinned = pinned_value(kind, option)) {
-        return std::string(*pinned);
-    }
-    const bool themed = kind.starts_with("ttk::") || (kind.empty() && tries == 0);
-    return std::string(themed ? "" : accepted_value(option));
+    const bool colour = option.ends_with("background") || option.ends_with("foreground") ||
+                        option.ends_with("color");
+    return colour ? "#d9d9d9" : "0";
 }
 
 // One line for each value dropped or held, however many windows read it: the resource's name
 // and what became of its value.
-void report(std::string_view option, const std::string& what) {
+void report(std::string_view name, const std::string& what) {
     static std::set<std::string> reported;
-    const std::string line = "the X resource " + database_names(option).front() + what;
+    const std::string line = "the X resource " + std::string(name) + what;
     if (reported.insert(line).second) {
         std::fprintf(stderr, "brisvane: %s\n", line.c_str());
     }
 }
 
-// The values held so far, each with how often Tk rejected it.
-struct Held {
-    Rejected rejected;
-    int tries;
-    std::string value;
+// Puts `value` in the option database above every resource, however specific its pattern, for
+// the windows `pattern` names ("brisvane.exam.row3", "*Dialog*TFrame").
+void hold(tcl::InterpRef interp, const std::string& pattern, const std::string& name,
+          const tcl::Obj& value) {
+    interp.call({"option", "add", pattern + "." + name, value, "interactive"});
+}
+
+// The pattern that names the window `path` alone in the option database.
+std::string pattern_of(tcl::InterpRef interp, std::string_view path) {
+    return interp.call({"winfo", "name", "."}).str() + (path == "." ? "" : std::string(path));
+}
+
+// An appearance option as Tk lists it for a kind of widget: its names in the database and its
+// default.
+struct Appearance {
+    std::string option;
+    std::string name;
+    std::string class_name;
+    tcl::Obj fallback;
 };
 
-// Puts `held` in the option database above every resource, for its window alone (or for the
-// windows a path of the form "*Dialog*TFrame" matches).
-int hold(Tcl_Interp* interp, const Held& held) {
-    const tcl::Obj name_words[] = {"winfo", "name", "."};
-    int code = tcl::evaluate(interp, name_words);
-    if (code != TCL_OK) {
-        return code;
-    }
-    const std::string& path = held.rejected.path;
-    const std::string window = path.starts_with('*') ? path
-                                                     : Tcl_GetString(Tcl_GetObjResult(interp)) +
-                                                           (path == "." ? std::string() : path);
-    for (const std::string& name : database_names(held.rejected.option)) {
-        const tcl::Obj words[] = {"option", "add", window + "." + name, held.value, "interactive"};
-        if ((code = tcl::evaluate(interp, words)) != TCL_OK) {
-            return code;
+// A widget of `kind` made aside, never shown, to learn the kind's appearance options and to try
+// values on: every appearance option of it is held at a plain value, so that no resource keeps
+// it from being made.
+class Trial {
+public:
+    Trial(tcl::InterpRef interp, std::string_view kind)
+        : m_interp(interp), m_path(".brisvane_trial_" + std::to_string(serial(kind))) {
+        hold_plain_values(kind);
+        std::vector<tcl::Obj> words = {kind, m_path};
+        for (const std::string_view word : pinned_options(kind)) {
+            words.emplace_back(word);
+        }
+        interp.call(words);
+        const auto appearance = appearance_options();
+        for (const tcl::Obj& entry : interp.to_list(interp.call({m_path, "configure"}))) {
+            const auto fields = interp.to_list(entry);
+            if (fields.size() == 5 && std::find(appearance.begin(), appearance.end(),
+                                                fields[0].str()) != appearance.end()) {
+                m_options.push_back({fields[0].str(), fields[1].str(), fields[2].str(), fields[3]});
+            }
         }
     }
-    return TCL_OK;
+    Trial(const Trial&) = delete;
+    Trial& operator=(const Trial&) = delete;
+    ~Trial() {
+        const tcl::Obj words[] = {"destroy", m_path};
+        tcl::evaluate(m_interp.get(), words);
+        Tcl_ResetResult(m_interp.get());
+    }
+
+    const std::vector<Appearance>& options() const noexcept { return m_options; }
+    std::string window_class() const { return m_interp.call({"winfo", "class", m_path}).str(); }
+
+    // Tk's reason for refusing `value` for `option`, or nothing when it takes it. The trial
+    // widget goes back to its default either way.
+    std::optional<std::string> refusal(const Appearance& option, const char* value) {
+        const tcl::Obj tried[] = {m_path, "configure", option.option, value};
+        const int code = tcl::evaluate(m_interp.get(), tried);
+        std::optional<std::string> reason;
+        if (code != TCL_OK) {
+            reason = Tcl_GetString(Tcl_GetObjResult(m_interp.get()));
+        }
+        const tcl::Obj back[] = {m_path, "configure", option.option, option.fallback};
+        tcl::evaluate(m_interp.get(), back);
+        Tcl_ResetResult(m_interp.get());
+        return reason;
+    }
+
+private:
+    // Each kind has a trial path of its own, as the plain values differ between kinds.
+    static std::size_t serial(std::string_view kind) {
+        static std::vector<std::string> kinds;
+        const auto known = std::find(kinds.begin(), kinds.end(), kind);
+        if (known != kinds.end()) {
+            return static_cast<std::size_t>(known - kinds.begin());
+        }
+        kinds.emplace_back(kind);
+        return kinds.size() - 1;
+    }
+
+    // Adding an entry the database holds already replaces it: trials leave no growth behind.
+    void hold_plain_values(std::string_view kind) {
+        for (const std::string_view option : appearance_options()) {
+            for (const std::string& name : database_names(option)) {
+                hold(m_interp, "*" + m_path.substr(1), name, plain_value(kind, option));
+            }
+        }
+    }
+
+    tcl::InterpRef m_interp;
+    std::string m_path;
+    std::vector<Appearance> m_options;
+};
+
+// A window with no options of its own, made at a path only to read the option database as a
+// widget of class `class_name` there would read it.
+class BareWindow {
+public:
+    BareWindow(tcl::InterpRef interp, const std::string& path, const std::string& class_name)
+        : m_window(Tk_CreateWindowFromPath(interp.get(), Tk_MainWindow(interp.get()), path.c_str(),
+                                           nullptr)) {
+        Tcl_ResetResult(interp.get());
+        if (m_window != nullptr) {
+            Tk_SetClass(m_window, class_name.c_str());
+        }
+    }
+    BareWindow(const BareWindow&) = delete;
+    BareWindow& operator=(const BareWindow&) = delete;
+    ~BareWindow() {
+        if (m_window != nullptr) {
+            Tk_DestroyWindow(m_window);
+        }
+    }
+    Tk_Window get() const noexcept { return m_window; }
+
+private:
+    Tk_Window m_window;
+};
+
+// Holds at Tk's default, for the windows `pattern` names, each value the database gives `window`
+// that the trial widget refuses; returns how many were held.
+int hold_refused(tcl::InterpRef interp, Trial& trial, Tk_Window window,
+                 const std::string& pattern) {
+    int held = 0;
+    for (const Appearance& option : trial.options()) {
+        const Tk_Uid value = Tk_GetOption(window, option.name.c_str(), option.class_name.c_str());
+        if (value == nullptr) {
+            continue;
+        }
+        if (const auto reason = trial.refusal(option, value)) {
+            report(option.name, " is not used: " + *reason);
+            hold(interp, pattern, option.name, option.fallback);
+            ++held;
+        }
+    }
+    return held;
 }
 
-// Records that Tk rejected the value in `error` while making `path` of `kind` and returns what to
-// hold now; rethrows the error when it was no resource's, or when the held value did not help
-// either.
-const Held& note_rejected(const tcl::Error& error, std::string_view kind, std::string_view path,
-                          std::vector<Held>& held) {
-    auto rejected = rejected_entry(error);
-    // A themed frame checks its padding only after reading the database, and its error names
-    // no entry, only its kind (its -errorcode: a distance or a padding Tk cannot read); in the
-    // message box the frame's path is Tk's, so its padding is held for every themed frame of a
-    // dialog.
-    const std::string_view code = error.error_code();
-    if (!rejected &&
-        (code.starts_with("TK VALUE PIXELS") || code.starts_with("TTK VALUE PADDING"))) {
-        if (kind == "ttk::frame") {
-            rejected = Rejected{"-padding", std::string(path)};
-        } else if (kind.empty()) {
-            rejected = Rejected{"-padding", "*Dialog*TFrame"};
+// The class the creation's words give the window, if they give one.
+std::optional<std::string> class_given(std::span<const tcl::Obj> words) {
+    std::optional<std::string> given;
+    for (std::size_t i = 2; i + 1 < words.size(); i += 2) {
+        if (words[i].str() == "-class") {
+            given = words[i + 1].str();
         }
     }
-    // Likewise a Tk 9 frame or toplevel looks its background image up only after reading the
-    // database.
-    if (!rejected && code.starts_with("TK LOOKUP IMAGE") &&
-        (kind == "frame" || kind == "toplevel")) {
-        rejected = Rejected{"-backgroundimage", std::string(path)};
-    }
-    if (!rejected) {
-        throw error;
-    }
-    const auto same = std::find_if(held.begin(), held.end(), [&](const Held& known) {
-        return known.rejected.option == rejected->option && known.rejected.path == rejected->path;
-    });
-    const int tries = same == held.end() ? 0 : same->tries + 1;
-    if (tries > 1 || held.size() >= MAX_TRIES) {
-        throw error;
-    }
-    const std::string value = held_value(kind, rejected->option, tries);
-    if (same == held.end()) {
-        report(rejected->option, std::string(" is not used: ") + error.what());
-        return held.emplace_back(Held{*rejected, tries, value});
-    }
-    *same = {*rejected, tries, value};
-    return *same;
+    return given;
 }
+
+// For the window of `kind` that the words create at words[1].
+int hold_refused_for_window(tcl::InterpRef interp, std::span<const tcl::Obj> words,
+                            std::string_view kind) {
+    Trial trial(interp, kind);
+    const std::string path = words[1].str();
+    const BareWindow window(interp, path, class_given(words).value_or(trial.window_class()));
+    return window.get() == nullptr
+               ? 0
+               : hold_refused(interp, trial, window.get(), pattern_of(interp, path));
+}
+
+// The message box Tk builds in Tcl: a toplevel of class Dialog holding themed frames, which hold
+// its labels and buttons. Its values are read on bare windows of those classes, and what is
+// refused is held for every such window of any dialog.
+int hold_refused_for_dialogs(tcl::InterpRef interp) {
+    // Declared parents first, so that children go first.
+    const BareWindow dialog(interp, ".brisvane_dialog", "Dialog");
+    const BareWindow frame(interp, ".brisvane_dialog.frame", "TFrame");
+    const BareWindow label(interp, ".brisvane_dialog.frame.label", "TLabel");
+    const BareWindow button(interp, ".brisvane_dialog.frame.button", "TButton");
+    const struct {
+        std::string_view kind;
+        const BareWindow& window;
+        std::string pattern;
+    } parts[] = {
+        {"toplevel", dialog, "*Dialog"},
+        {"ttk::frame", frame, "*Dialog*TFrame"},
+        {"ttk::label", label, "*Dialog*TLabel"},
+        {"ttk::button", button, "*Dialog*TButton"},
+    };
+    int held = 0;
+    for (const auto& [kind, window, pattern] : parts) {
+        if (window.get() != nullptr) {
+            Trial trial(interp, kind);
+            held += hold_refused(interp, trial, window.get(), pattern);
+        }
+    }
+    return held;
+}
+
+// Tk sets tk_version while it makes the main window, before it reads the window's options: the
+// moment to read them first, under the class the program gives Tk in argv. `data` counts what
+// was held.
+char* hold_refused_for_root(ClientData data, Tcl_Interp* interp, const char*, const char*, int) {
+    const Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+    try {  // no exception crosses into Tk
+        const tcl::InterpRef ref(interp);
+        const Tk_Window root = Tk_MainWindow(interp);
+        Tk_SetClass(root, std::string(PROGRAM_CLASS).c_str());
+        Trial trial(ref, "toplevel");
+        *static_cast<int*>(data) += hold_refused(ref, trial, root, pattern_of(ref, "."));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "brisvane: %s\n", error.what());
+    }
+    Tcl_RestoreInterpState(interp, state);
+    return nullptr;
+}
+
+// Holds what the database gives the windows `words` create that Tk cannot use; returns how many
+// values were held, 0 also when none could be tried.
+int hold_refused_for(tcl::InterpRef interp, std::span<const tcl::Obj> words,
+                     std::string_view kind) {
+    try {
+        return kind.empty() ? hold_refused_for_dialogs(interp)
+                            : hold_refused_for_window(interp, words, kind);
+    } catch (const tcl::Error&) {
+        return 0;
+    }
+}
+
+// The kinds the program makes that draw text in a font of their own.
+constexpr std::string_view KINDS_WITH_FONT[] = {"entry", "button", "scale",
+                                                "label", "menu",   "ttk::label"};
 
 // Whether the creation's own words set `option`.
 bool sets(std::span<const tcl::Obj> words, std::string_view option) {
@@ -231,43 +319,10 @@ bool sets(std::span<const tcl::Obj> words, std::string_view option) {
     return false;
 }
 
-// The window the words create gets Tk's default for what was held, unless the words set it or the
-// held value is the pinned default: the value Tk lists in `configure` beside the option.
-void restore_defaults(tcl::Interp& interp, const std::vector<Held>& held,
-                      std::span<const tcl::Obj> words, std::string_view kind) {
-    for (const Held& each : held) {
-        const auto& [option, path] = each.rejected;
-        if (path == words[1].str() && !sets(words, option) && !pinned_value(kind, option)) {
-            const auto listed = interp.to_list(interp.call({path, "configure", option}));
-            interp.call({path, "configure", option, listed.at(3)});
-        }
-    }
-}
-
-// Tk sets tk_version while it makes the main window, before it reads the window's options:
-// the moment to hold the values Tk rejected for it on an earlier try.
-char* hold_for_root(ClientData data, Tcl_Interp* interp, const char*, const char*, int) {
-    const Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
-    try {
-        for (const Held& held : *static_cast<const std::vector<Held>*>(data)) {
-            if (hold(interp, held) != TCL_OK) {
-                std::fprintf(stderr, "brisvane: %s\n", Tcl_GetString(Tcl_GetObjResult(interp)));
-            }
-        }
-    } catch (const std::exception& error) {  // no exception crosses into Tk
-        std::fprintf(stderr, "brisvane: %s\n", error.what());
-    }
-    Tcl_RestoreInterpState(interp, state);
-    return nullptr;
-}
-
-// The kinds the program makes that draw text in a font of their own.
-constexpr std::string_view KINDS_WITH_FONT[] = {"entry", "button", "scale",
-                                                "label", "menu",   "ttk::label"};
-
 // A font from the resources taller than fonts are held to is drawn at the bound (the font
 // library's rule, set with the desktop's scale); this names the resource once.
-void report_held_font(tcl::Interp& interp, std::span<const tcl::Obj> words, std::string_view kind) {
+void report_held_font(tcl::InterpRef interp, std::span<const tcl::Obj> words,
+                      std::string_view kind) {
     if (std::find(std::begin(KINDS_WITH_FONT), std::end(KINDS_WITH_FONT), kind) ==
             std::end(KINDS_WITH_FONT) ||
         sets(words, "-font")) {
@@ -283,8 +338,8 @@ void report_held_font(tcl::Interp& interp, std::span<const tcl::Obj> words, std:
     const double pixels =
         size < 0 ? -size : size * interp.to_double(interp.call({"tk", "scaling"}));
     if (pixels > max_font_pixels()) {
-        report("-font", " is held to " + std::to_string(static_cast<int>(max_font_pixels())) +
-                            " pixels, the tallest a font is drawn: " + font.str());
+        report("font", " is held to " + std::to_string(static_cast<int>(max_font_pixels())) +
+                           " pixels, the tallest a font is drawn: " + font.str());
     }
 }
 
@@ -292,41 +347,41 @@ void report_held_font(tcl::Interp& interp, std::span<const tcl::Obj> words, std:
 
 tcl::Obj call_despite_resources(tcl::Interp& interp, std::span<const tcl::Obj> words,
                                 std::string_view kind) {
-    std::vector<Held> held;
-    for (;;) {
+    for (int round = 0;; ++round) {
         try {
             tcl::Obj result = interp.call(words);
             if (!kind.empty()) {
-                restore_defaults(interp, held, words, kind);
-                report_held_font(interp, words, kind);
+                report_held_font(tcl::InterpRef(interp.get()), words, kind);
             }
             return result;
-        } catch (const tcl::Error& error) {
-            interp.check(
-                hold(interp.get(),
-                     note_rejected(error, kind, kind.empty() ? "" : words[1].str(), held)));
+        } catch (const tcl::Error&) {
+            // Each round holds every value the database gives that Tk cannot use; a second is
+            // for what the first's defaults bring into play.
+            if (round == MAX_ROUNDS ||
+                hold_refused_for(tcl::InterpRef(interp.get()), words, kind) == 0) {
+                throw;
+            }
         }
     }
 }
 
 void init_tk_despite_resources(tcl::Interp& interp) {
-    std::vector<Held> held;
-    constexpr int FLAGS = TCL_TRACE_WRITES | TCL_GLOBAL_ONLY;
-    for (;;) {
-        // Tk_Init reads its options from argv and leaves what it did not take.
+    // Tk_Init reads its options from argv and leaves what it did not take.
+    pin_root_creation_options(interp);
+    try {
+        interp.check(Tk_Init(interp.get()));
+    } catch (const tcl::Error&) {
+        int held = 0;
+        constexpr int FLAGS = TCL_TRACE_WRITES | TCL_GLOBAL_ONLY;
         pin_root_creation_options(interp);
-        Tcl_TraceVar(interp.get(), "tk_version", FLAGS, hold_for_root, &held);
+        Tcl_TraceVar(interp.get(), "tk_version", FLAGS, hold_refused_for_root, &held);
         const int code = Tk_Init(interp.get());
-        Tcl_UntraceVar(interp.get(), "tk_version", FLAGS, hold_for_root, &held);
-        try {
-            interp.check(code);
-            break;
-        } catch (const tcl::Error& error) {
-            note_rejected(error, "toplevel", ".", held);
+        Tcl_UntraceVar(interp.get(), "tk_version", FLAGS, hold_refused_for_root, &held);
+        if (code != TCL_OK && held == 0) {
+            throw;
         }
+        interp.check(code);
     }
-    const tcl::Obj root[] = {"toplevel", "."};
-    restore_defaults(interp, held, root, "toplevel");
 }
 
 }  // namespace ui
