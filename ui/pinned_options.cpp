@@ -99,7 +99,12 @@ constexpr std::string_view THEMED_FRAME[] = {
 constexpr std::string_view THEMED_BUTTON[] = {
     "-class", "TButton", "-command", "", "-compound", "", "-cursor", "", "-default", "normal",
     "-image", "", "-state", "normal", "-style", "", "-takefocus", "ttk::takefocus", "-text", "",
-    "-textvariable", "", "-underline", NO_INDEX, "-width", ""};
+    "-textvariable", "", "-underline", NO_INDEX, "-width", "",
+#if TK_MAJOR_VERSION >= 9
+    // How the lines of a text of several lines align.
+    "-justify", "left",
+#endif
+};
 
 constexpr std::string_view THEMED_LABEL[] = {
     "-anchor", "w", "-class", "TLabel", "-compound", "", "-cursor", "", "-image", "",
