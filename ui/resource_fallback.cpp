@@ -112,7 +112,9 @@ struct Appearance {
 class Trial {
 public:
     Trial(tcl::InterpRef interp, std::string_view kind)
-        : m_interp(interp), m_path(".brisvane_trial_" + std::to_string(serial(kind))) {
+        : m_interp(interp),
+          m_name("brisvane_trial_" + std::to_string(serial(kind))),
+          m_path("." + m_name) {
         hold_plain_values(kind);
         std::vector<tcl::Obj> words = {kind, m_path};
         for (const std::string_view word : pinned_options(kind)) {
@@ -170,12 +172,13 @@ private:
     void hold_plain_values(std::string_view kind) {
         for (const std::string_view option : appearance_options()) {
             for (const std::string& name : database_names(option)) {
-                hold(m_interp, "*" + m_path.substr(1), name, plain_value(kind, option));
+                hold(m_interp, std::string("*").append(m_name), name, plain_value(kind, option));
             }
         }
     }
 
     tcl::InterpRef m_interp;
+    std::string m_name;
     std::string m_path;
     std::vector<Appearance> m_options;
 };
