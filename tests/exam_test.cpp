@@ -162,6 +162,42 @@ TEST_F(MainWindow, RowsShowPasswordsExactlyEvenWhenTheyLookLikeTcl) {
     EXPECT_EQ(tk({"set", "argv0"}), "brisvane");
 }
 
+// A row holds at most MAX_ROW_CHARACTERS: an insertion that would make it longer, however it
+// comes, is refused whole, and every later edit is still checked.
+TEST_F(MainWindow, RowsHoldAtMostTheirBoundAndRefuseLongerInsertionsWhole) {
+    build();
+    press_new_password(6);
+    const auto row = rows().back();
+    const std::string password = tk({row, "get"});
+    const auto length = [&] { return std::stoi(tk({row, "index", "end"})); };
+    struct Case {
+        std::string inserted;
+        int length_after;
+    };
+    const std::string accented = "\xc3\xa9";  // two bytes, one character
+    std::string many_accented;
+    for (int i = 0; i < ui::MAX_ROW_CHARACTERS - 6; ++i) {
+        many_accented += accented;
+    }
+    const Case cases[] = {
+        {std::string(ui::MAX_ROW_CHARACTERS - 5, 'x'), 6},  // one beyond: nothing of it
+        {std::string(4'000'000, 'x'), 6},
+        {many_accented, ui::MAX_ROW_CHARACTERS},  // exactly the bound
+        {"y", ui::MAX_ROW_CHARACTERS},
+        {"[exit]", ui::MAX_ROW_CHARACTERS},
+    };
+    for (const auto& [inserted, length_after] : cases) {
+        tk({row, "insert", "end", inserted});
+        EXPECT_EQ(length(), length_after) << inserted.size() << " bytes inserted";
+    }
+    EXPECT_EQ(tk({row, "get"}), password + many_accented);
+    tk({row, "delete", 0, "end"});
+    EXPECT_EQ(length(), 0) << "deleting is never refused";
+    tk({row, "insert", 0, "abc"});
+    EXPECT_EQ(tk({row, "get"}), "abc");
+    EXPECT_EQ(tk({row, "cget", "-validate"}), "key") << "a refusal leaves the check on";
+}
+
 TEST_F(MainWindow, TellsWhyWhenNoSecureRandomnessCanBeHad) {
     build(no_password);
     std::string message;

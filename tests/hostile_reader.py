@@ -9,7 +9,8 @@
 # session bus. MODE is one of:
 #   methods   the table of every method with hostile arguments; a menu entry's action after its
 #             menu has closed does nothing
-#   long-row  a 100,000-character row is edited and read in time linear in its length
+#   long-row  a reader's edits beyond the rows' bound of 256 characters, up to 4,000,000, are
+#             refused whole and at once; a row at the bound is read whole
 #   about     the objects of 100 About windows opened, read and closed are freed
 #   rows      1,000 rows (or the number given third) are walked child by child in time linear
 #             in their number
@@ -262,41 +263,59 @@ def median_seconds(action, times=5):
     return sorted(spent)[len(spent) // 2]
 
 
-# An edit of a 100,000-character row takes about 40 ms here and a word read 10 ms (it took
-# minutes when the program walked the text from its start for every character: 4 s at 20,000);
-# 5 s is a bound against a hang or a quadratic walk on a loaded machine, not a timing.
+# A row holds at most 256 characters. A refused edit of millions of characters is answered in a
+# few milliseconds here; 5 s is a bound against a hang or a walk of the text on a loaded machine,
+# not a timing.
+ROW_BOUND = 256
 LONG_ROW_BOUND = 5.0
 
 
 def long_rows(app):
+    """A reader's edits beyond the rows' bound are refused whole, and answered at once; a row at
+    the bound is read whole."""
     frame, row = a_row(app)
-    for length in (20000, 40000, 100000):
-        row.atspi("EditableText", "SetTextContents", "s", "x" * length)
-        wait_for(lambda: character_count(row) == length, "a row of %d characters" % length)
+    password = row.atspi("Text", "GetText", "ii", 0, -1)[0]
 
-        def edit():
-            before = character_count(row)
-            row.atspi("EditableText", "InsertText", "isi", length // 2, "y", 1)
-            # Asked again at once: the answer comes when the program has made the edit and
-            # told the bus of it.
-            deadline = time.monotonic() + 10
-            while character_count(row) != before + 1:
-                if time.monotonic() > deadline:
-                    fail("the inserted character never showed")
-                time.sleep(0.001)
+    def then_seen(expected, what):
+        """Follows what was asked with an edit that shows (the program answers in order), then
+        checks the row."""
+        row.atspi("EditableText", "InsertText", "isi", 0, "y", 1)
+        wait_for(lambda: row.atspi("Text", "GetText", "ii", 0, -1)[0] == "y" + expected,
+                 "%s (the row reads %r)" % (what, row.atspi("Text", "GetText", "ii", 0, -1)[0]))
+        row.atspi("EditableText", "DeleteText", "ii", 0, 1)
+        wait_for(lambda: character_count(row) == len(expected), "the row back to its text")
 
-        def read():
-            piece = row.atspi("Text", "GetTextAtOffset", "iu", length // 2, 1)
-            word = row.atspi("Text", "GetStringAtOffset", "iu", length // 2, 1)
-            if piece[1:] != (0, character_count(row)) or word[1:] != piece[1:]:
-                fail("the word of a long row is read as %s and %s" % (piece[1:], word[1:]))
+    for length in (ROW_BOUND + 1, 100_000, 4_000_000):
+        def too_long():
+            row.atspi("EditableText", "SetTextContents", "s", "x" * length)
+            then_seen(password, "a row unchanged by %d characters" % length)
+        spent = median_seconds(too_long, 3)
+        print("the contents of %d characters refused: %.1f ms" % (length, spent * 1000))
+        if spent > LONG_ROW_BOUND:
+            fail("refusing %d characters took %.2f s" % (length, spent))
 
-        edit_time, read_time = median_seconds(edit), median_seconds(read)
-        print("a row of %d characters: an edit takes %.1f ms, a word read %.1f ms"
-              % (length, edit_time * 1000, read_time * 1000))
-        if edit_time > LONG_ROW_BOUND or read_time > LONG_ROW_BOUND:
-            fail("a row of %d characters is edited in %.2f s and read in %.2f s"
-                 % (length, edit_time, read_time))
+    def ten_inserts():
+        for _ in range(10):
+            row.atspi("EditableText", "InsertText", "isi", 3, "x" * 100_000, 100_000)
+        then_seen(password, "a row unchanged by ten insertions of 100,000 characters")
+    spent = median_seconds(ten_inserts, 1)
+    print("ten insertions of 100,000 characters refused: %.1f ms" % (spent * 1000))
+    if spent > LONG_ROW_BOUND:
+        fail("refusing ten insertions took %.2f s" % spent)
+
+    at_bound = "x" * (ROW_BOUND - 1)
+    row.atspi("EditableText", "SetTextContents", "s", at_bound)
+    then_seen(at_bound, "a row of %d characters" % (ROW_BOUND - 1))
+    row.atspi("EditableText", "InsertText", "isi", 0, "x", 1)
+    wait_for(lambda: character_count(row) == ROW_BOUND, "a row at the bound")
+    piece = row.atspi("Text", "GetTextAtOffset", "iu", ROW_BOUND // 2, 1)
+    if piece != ("x" * ROW_BOUND, 0, ROW_BOUND):
+        fail("the word of a row at the bound is read as %s" % (piece[1:],))
+    row.atspi("EditableText", "InsertText", "isi", 0, "z", 1)
+    row.atspi("EditableText", "DeleteText", "ii", 0, 1)
+    wait_for(lambda: character_count(row) == ROW_BOUND - 1, "the row after a refused key")
+    if row.atspi("Text", "GetText", "ii", 0, -1)[0] != at_bound:
+        fail("an insertion beyond the bound went in")
     still_answers(app, frame, 1)
     named(frame, "push button 'Exit'").atspi("Action", "DoAction", "i", 0)
 

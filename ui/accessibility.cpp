@@ -37,6 +37,7 @@ accessible::Description accessible_description(const Exam& exam) {
         .names = {{exam.slider.path(), "Length"}},
         .row_window = std::string(RowList::ROW_WINDOW),
         .row_name = "Password",
+        .entry_limit = MAX_ROW_CHARACTERS,
     };
 }
 

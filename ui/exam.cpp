@@ -82,6 +82,14 @@ void Exam::Window() {
                                  action("onExit", [this] { onExit(); })});
     ExitButton.pack({"-side", "bottom", "-padx", px(5), "-pady", px(5)});
 
+    // Tk puts the row, the kind of edit (1 an insertion) and the text it would insert in place of
+    // the percent codes, each as one word.
+    m_row_edit_check = tcl::Obj::list({m_commands.add("row_edit_fits",
+                                                      [this](std::span<const tcl::Obj> edit) {
+                                                          answer_whether_row_edit_fits(edit);
+                                                      }),
+                                       "%W", "%d", "%S"});
+
     // Bound on the root window, the menu serves every widget of the main window; About windows
     // are toplevels of their own and do not get it.
     m_context_menu.bind(parent);
@@ -109,6 +117,11 @@ void Exam::add_row(const generator::Secret& password) {
                [&](const Widget& row) {
                    row.insert_secret(0, password.view());
                    m_secret_clipboard.mark(row, parent);
+                   // From here on Tk asks before every edit, by typing, pasting or a reader,
+                   // and refuses with the bell one that would make the row too long. The
+                   // password went in first, so that no copy of it is made for the question.
+                   row.call({"configure", "-validate", "key", "-validatecommand", m_row_edit_check,
+                             "-invalidcommand", "bell"});
                });
 }
 
@@ -126,6 +139,20 @@ void Exam::tell_no_password(const std::string& reason) {
                               reason};
     // Tk builds the message box in Tcl, reading resources for each of its windows.
     call_despite_resources(interp(), words, "");
+}
+
+// Answers Tk's question before an edit of a row: 1 when the row still holds at most
+// MAX_ROW_CHARACTERS after it, else 0.
+void Exam::answer_whether_row_edit_fits(std::span<const tcl::Obj> edit) {
+    if (edit.size() != 3) {
+        throw std::invalid_argument("a row edit is asked about as the row, its kind and its text");
+    }
+    bool fits = true;
+    if (edit[1].str() == "1") {
+        const Tcl_Size held = interp().to_int(interp().call({edit[0], "index", "end"}));
+        fits = held + Tcl_GetCharLength(edit[2].get()) <= MAX_ROW_CHARACTERS;
+    }
+    Tcl_SetObjResult(interp().get(), tcl::Obj(fits ? 1 : 0).get());
 }
 
 // Registers `run` as a command that takes no arguments; returns the script that runs it.

@@ -3,6 +3,7 @@
 // the rows of passwords it adds, and the Exit button.
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ class ThemedFrame : public Widget {
 protected:
     ThemedFrame(const Widget& parent, std::string_view name);
 };
+
+// The most characters a row holds. A password has at most 26; the bound keeps what a row gives
+// to other programs as a selection far below the size at which Tk serves it in parts, which a
+// client could leave unfinished, and keeps every edit quick.
+constexpr int MAX_ROW_CHARACTERS = 256;
 
 class Exam : public ThemedFrame {
 public:
@@ -57,6 +63,7 @@ private:
     void add_row(const generator::Secret& password);
     void tell_no_password(const std::string& reason);
     tcl::Obj action(std::string_view name, std::function<void()> run);
+    void answer_whether_row_edit_fits(std::span<const tcl::Obj> edit);
 
     PasswordMaker m_make_password;
     SecretClipboard m_secret_clipboard;
@@ -65,6 +72,8 @@ private:
     int m_about_windows = 0;
     bool m_exit_requested = false;
     ContextMenu m_context_menu;
+    // The script Tk runs before each edit of a row.
+    tcl::Obj m_row_edit_check;
     Commands m_commands;
 };
 

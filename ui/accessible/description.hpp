@@ -41,6 +41,9 @@ struct Description {
     // that number; its text, a password, is never its name.
     std::string row_window;
     std::string row_name;
+    // The most characters an entry holds (0: no bound): a reader's edit that would make it
+    // longer is refused with the bell, before any of it is done.
+    long entry_limit = 0;
 };
 
 }  // namespace accessible

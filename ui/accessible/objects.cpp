@@ -619,10 +619,18 @@ static std::string given_text(const gchar* text, gint length) {
         text, length < 0 ? characters : std::min<glong>(length, characters));
     return std::string(text, static_cast<std::size_t>(end - text));
 }
+// Whether an entry holding `characters` may hold them, by the program's bound.
+static bool within_limit(long characters) {
+    return the_description.entry_limit == 0 || characters <= the_description.entry_limit;
+}
 static void editable_set_text_contents(AtkEditableText* text, const gchar* contents) {
     const std::string path = path_of(text);
-    run_when_idle(path, {{path, "delete", 0, "end"},
-                         {path, "insert", 0, internal_text(given_text(contents, -1))}});
+    const std::string given = given_text(contents, -1);
+    if (!within_limit(characters(given))) {
+        run_when_idle(path, {{"bell", "-displayof", path}});
+        return;
+    }
+    run_when_idle(path, {{path, "delete", 0, "end"}, {path, "insert", 0, internal_text(given)}});
 }
 static void editable_insert_text(AtkEditableText* text, const gchar* string, gint length,
                                  gint* position) {
@@ -630,6 +638,10 @@ static void editable_insert_text(AtkEditableText* text, const gchar* string, gin
     const std::string inserted = given_text(string, length);
     const generator::Secret row = row_text(path);
     const gint at = clamped(*position, characters(row.view()));
+    if (!within_limit(characters(row.view()) + characters(inserted))) {
+        run_when_idle(path, {{"bell", "-displayof", path}});
+        return;
+    }
     run_when_idle(path, {{path, "insert", static_cast<int>(toolkit_index(row.view(), at)),
                           internal_text(inserted)}});
     // Where the inserted text ends, which a row can hold: never past what a gint holds.
