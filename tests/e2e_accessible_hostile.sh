@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program against a hostile client of the accessibility bus (hostile_reader.py): every
-# method of every interface called with hostile arguments, a 100,000-character row, rows holding
-# text that Tcl keeps in a form of its own, 100 About windows whose objects must be freed, and a
-# window of 1,000 rows walked child by child. After each, the program still runs, answers,
-# ends through Exit with status 0 and has written nothing on stderr.
+# method of every interface called with hostile arguments, edits of up to 4,000,000 characters
+# beyond the rows' bound, rows holding text that Tcl keeps in a form of its own, 100 About
+# windows whose objects must be freed, and a window of 1,000 rows walked child by child. After each, the program still runs, answers,
+# ends through Exit with status 0 and has written nothing on stderr, running throughout with
+# G_DEBUG=fatal-criticals, under which any critical warning of libatk or GLib would end it.
 # Usage: e2e_accessible_hostile.sh BRISVANE (on a display; it starts its own session bus)
 set -euo pipefail
 source "$(dirname "$0")/e2e-lib.sh"
@@ -19,12 +20,8 @@ other=$!
 start_window_manager
 for mode in methods long-row text about rows; do
     echo "hostile reader: $mode"
-    start_brisvane
+    G_DEBUG=fatal-criticals start_brisvane
     /usr/bin/python3 "$reader" "$VERSION" "$mode" || fail "the hostile reader ($mode) found the above; the program wrote: $(cat "$WORK/stderr")"
-    expect_exit 0
-    # libatk itself says so on stderr when a reader's arguments break its preconditions; that
-    # and nothing else.
-    ! grep -v -e '^$' -e "^(brisvane:[0-9]*): Atk-CRITICAL \*\*: .*: assertion '.*' failed$" "$WORK/stderr" ||
-        fail "unexpected output: $(cat "$WORK/stderr")"
+    ends_cleanly
 done
 echo "all passed"

@@ -320,29 +320,67 @@ void bind_events() {
     }
 }
 
+// Sends `reply`, made for a request, and lets it go; a reply that could not be made is none.
+void send(DBusConnection* bus, DBusMessage* reply) {
+    if (reply != nullptr) {
+        dbus_connection_send(bus, reply, nullptr);
+        dbus_message_unref(reply);
+    }
+}
+
 // Refuses a reader's Socket.Embedded, which tells an object that another process embedded it.
 // The program embeds nothing and is embedded in nothing, and atk-bridge takes the call on any of
 // its objects: it then answers where that object (and every object of its type) is on the screen
 // by asking the caller, or, for an object it was not told of, aborts the program (at-spi2-core
 // 2.56).
-DBusHandlerResult refuse_embedding(DBusConnection* bus, DBusMessage* message, void*) {
+bool refused_embedding(DBusConnection* bus, DBusMessage* message) {
     if (!dbus_message_is_method_call(message, "org.a11y.atspi.Socket", "Embedded")) {
-        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        return false;
     }
-    DBusMessage* refusal = dbus_message_new_error(message, DBUS_ERROR_ACCESS_DENIED,
-                                                  "nothing of this program can be embedded");
-    if (refusal != nullptr) {
-        dbus_connection_send(bus, refusal, nullptr);
-        dbus_message_unref(refusal);
+    send(bus, dbus_message_new_error(message, DBUS_ERROR_ACCESS_DENIED,
+                                     "nothing of this program can be embedded"));
+    return true;
+}
+
+// Answers a reader's Text.GetRangeExtents of an empty or reversed range, or of one from before
+// the text's start, with an empty rectangle at 0, 0: libatk checks such a range only to print a
+// critical warning, which ends the program where G_DEBUG=fatal-criticals is set, as some desktops
+// and test rigs do. A call whose arguments are not (iiu) is left to atk-bridge, which refuses it.
+bool answered_no_range(DBusConnection* bus, DBusMessage* message) {
+    dbus_int32_t start = 0;
+    dbus_int32_t end = 0;
+    dbus_uint32_t coordinates = 0;
+    if (!dbus_message_is_method_call(message, "org.a11y.atspi.Text", "GetRangeExtents") ||
+        !dbus_message_get_args(message, nullptr, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,
+                               DBUS_TYPE_UINT32, &coordinates, DBUS_TYPE_INVALID) ||
+        (start >= 0 && start < end)) {
+        return false;
     }
-    return DBUS_HANDLER_RESULT_HANDLED;
+    DBusMessage* reply = dbus_message_new_method_return(message);
+    const dbus_int32_t zero = 0;
+    if (reply != nullptr &&
+        !dbus_message_append_args(reply, DBUS_TYPE_INT32, &zero, DBUS_TYPE_INT32, &zero,
+                                  DBUS_TYPE_INT32, &zero, DBUS_TYPE_INT32, &zero,
+                                  DBUS_TYPE_INVALID)) {
+        dbus_message_unref(reply);
+        reply = nullptr;
+    }
+    send(bus, reply);
+    return true;
+}
+
+// Sees each request on the accessibility bus before atk-bridge does, for the two above.
+DBusHandlerResult screen_request(DBusConnection* bus, DBusMessage* message, void*) {
+    return refused_embedding(bus, message) || answered_no_range(bus, message)
+               ? DBUS_HANDLER_RESULT_HANDLED
+               : DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
 }
 
 // atk-bridge's connection to the accessibility bus, which is libatspi's: a filter on it sees each
 // request before the bridge does.
-bool refuse_embedding_on_the_bus() {
+bool screen_requests_on_the_bus() {
     DBusConnection* bus = atspi_get_a11y_bus();
-    return bus != nullptr && dbus_connection_add_filter(bus, refuse_embedding, nullptr, nullptr);
+    return bus != nullptr && dbus_connection_add_filter(bus, screen_request, nullptr, nullptr);
 }
 
 int start(Tcl_Interp* interp, const char* bus_address, const Description* description) {
@@ -367,7 +405,7 @@ int start(Tcl_Interp* interp, const char* bus_address, const Description* descri
         return 0;
     }
     bind_events();
-    return atk_bridge_adaptor_init(nullptr, nullptr) == 0 && refuse_embedding_on_the_bus() ? 1 : 0;
+    return atk_bridge_adaptor_init(nullptr, nullptr) == 0 && screen_requests_on_the_bus() ? 1 : 0;
 }
 
 }  // namespace
