@@ -127,6 +127,25 @@ if (value.currentValue, value.minimumValue, value.maximumValue, value.minimumInc
                                   value.minimumIncrement))
 print("the tree reads as the window shows it")
 
+# The instructions answer by character, word and line, from the model rows use too.
+reading = label.queryText()
+second_line = instructions.index("\n") + 1
+click = instructions.index("Click")
+password_word = instructions.index("Password", click)
+asked = [tuple(reading.getStringAtOffset(3, pyatspi.TEXT_GRANULARITY_CHAR)),
+         tuple(reading.getStringAtOffset(3, pyatspi.TEXT_GRANULARITY_WORD)),
+         tuple(reading.getStringAtOffset(click + 1, pyatspi.TEXT_GRANULARITY_LINE)),
+         tuple(reading.getTextAtOffset(click + 1, pyatspi.TEXT_BOUNDARY_WORD_START)),
+         tuple(reading.getTextAfterOffset(0, pyatspi.TEXT_BOUNDARY_LINE_START))]
+lines_end = instructions.index("\n", second_line) + 1
+answers = [("s", 3, 4), ("1.Use", 0, 5),
+           (instructions[second_line:lines_end], second_line, lines_end),
+           (instructions[click:password_word], click, password_word),
+           (instructions[second_line:lines_end], second_line, lines_end)]
+if asked != answers:
+    fail("the instructions read as %s, not %s" % (asked, answers))
+print("the instructions are read by character, word and line")
+
 events.clear()
 new_password.queryAction().doAction(0)
 wait_for(lambda: main.childCount == 5, "a row after the click action")

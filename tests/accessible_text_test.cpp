@@ -61,16 +61,27 @@ TEST(TextPieces, ByBoundaryBeforeAtAndAfter) {
         {"   ", 1, Boundary::Word, 0, {3, 3}},
         // A password is one word; the line is all of it.
         {"a[b]{c}$d", 4, Boundary::WordStart, 0, {0, 9}},
-        {"a[b]{c}$d", 4, Boundary::Whole, 0, {0, 9}},
-        {"a[b]{c}$d", 4, Boundary::Whole, 1, {9, 9}},
+        {"a[b]{c}$d", 4, Boundary::Line, 0, {0, 9}},
+        {"a[b]{c}$d", 4, Boundary::Line, 1, {9, 9}},
         {"a[b]{c}$d", 4, Boundary::Nothing, 0, {4, 4}},
+        // A label's lines, each with its newline; words end at a newline as at a space.
+        {"2. Click\nHiglight it\n", 3, Boundary::Line, 0, {0, 9}},
+        {"2. Click\nHiglight it\n", 8, Boundary::Line, 0, {0, 9}},
+        {"2. Click\nHiglight it\n", 9, Boundary::Line, 0, {9, 21}},
+        {"2. Click\nHiglight it\n", 9, Boundary::Line, -1, {0, 9}},
+        {"2. Click\nHiglight it\n", 3, Boundary::Line, 1, {9, 21}},
+        {"2. Click\nHiglight it\n", 21, Boundary::Line, 0, {21, 21}},
+        {"2. Click\nHiglight it\n", 3, Boundary::WordStart, 0, {3, 9}},
+        {"2. Click\nHiglight it\n", 3, Boundary::Word, 0, {3, 8}},
+        {"2. Click\nHiglight it\n", 8, Boundary::Word, 0, {3, 8}},
+        {"2. Click\nHiglight it\n", 12, Boundary::WordEnd, 0, {8, 17}},
         // Offsets anywhere are taken into the text.
         {"abc", max, Boundary::Character, 0, {3, 3}},
         {"abc", min, Boundary::Character, 0, {0, 1}},
         {"abc", max, Boundary::WordEnd, 1, {3, 3}},
         {"abc", min, Boundary::Word, -1, {0, 0}},
         {"", 5, Boundary::WordStart, 0, {0, 0}},
-        {"", -5, Boundary::Whole, -1, {0, 0}},
+        {"", -5, Boundary::Line, -1, {0, 0}},
     };
     for (const PieceCase& c : cases) {
         const Span piece = accessible::piece_near(CodePoints(c.text), c.offset, c.boundary, c.step);

@@ -1,5 +1,5 @@
-// A label's text for a screen reader: the text by lines, and where each line shows, read from Tk
-// whenever a reader asks. A label has no caret and no selection.
+// A label's text for a screen reader, read from Tk whenever a reader asks: its pieces from the
+// text model rows use too, and where each line shows. A label has no caret and no selection.
 
 #include "ui/accessible/label_text.hpp"
 
@@ -75,43 +75,22 @@ gunichar text_get_character_at_offset(AtkText* text, gint offset) {
     return g_utf8_get_char(g_utf8_offset_to_pointer(all.c_str(), offset));
 }
 
-// The line that holds `offset`, with its newline, or the character there for any other boundary.
-gchar* text_at(AtkText* text, gint offset, AtkTextBoundary boundary, int step, gint* start,
-               gint* end) {
-    *start = *end = 0;
-    const std::string all = label_text(text);
-    const auto length = static_cast<gint>(characters(all));
-    offset = std::clamp<gint>(offset, 0, length);
-    if (boundary == ATK_TEXT_BOUNDARY_LINE_START || boundary == ATK_TEXT_BOUNDARY_LINE_END ||
-        boundary == ATK_TEXT_BOUNDARY_SENTENCE_START ||
-        boundary == ATK_TEXT_BOUNDARY_SENTENCE_END) {
-        const std::vector<Line> lines = lines_of(all);
-        auto index =
-            static_cast<long>(std::find_if(lines.begin(), lines.end(),
-                                           [&](const Line& line) { return offset <= line.end; }) -
-                              lines.begin());
-        index = std::clamp<long>(index + step, 0, static_cast<long>(lines.size()) - 1);
-        const Line& line = lines[static_cast<std::size_t>(index)];
-        *start = line.start;
-        *end = std::min(line.end + 1, length);  // the newline belongs to its line
-    } else {
-        *start = std::clamp<gint>(offset + step, 0, length);
-        *end = std::min(*start + 1, length);
-    }
-    return g_utf8_substring(all.c_str(), *start, *end);
-}
-
 gchar* text_get_text_at_offset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start,
                                gint* end) {
-    return text_at(text, offset, boundary, 0, start, end);
+    return text_piece(label_text(text), offset, boundary_of(boundary), 0, start, end);
 }
 gchar* text_get_text_before_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                    gint* start, gint* end) {
-    return text_at(text, offset, boundary, -1, start, end);
+    return text_piece(label_text(text), offset, boundary_of(boundary), -1, start, end);
 }
 gchar* text_get_text_after_offset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start,
                                   gint* end) {
-    return text_at(text, offset, boundary, 1, start, end);
+    return text_piece(label_text(text), offset, boundary_of(boundary), 1, start, end);
+}
+gchar* text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
+                                 gint* start, gint* end) {
+    return text_piece(label_text(text), offset, boundary_of_granularity(granularity), 0, start,
+                      end);
 }
 
 // Where the characters from `start` to `end` (on one line) show on the screen: Tk stacks the
@@ -178,6 +157,7 @@ void label_text_init(gpointer iface, gpointer) {
     text->get_text_at_offset = ui::guarded<text_get_text_at_offset>;
     text->get_text_before_offset = ui::guarded<text_get_text_before_offset>;
     text->get_text_after_offset = ui::guarded<text_get_text_after_offset>;
+    text->get_string_at_offset = ui::guarded<text_get_string_at_offset>;
     text->get_range_extents = ui::guarded<text_get_range_extents>;
     text->get_character_extents = ui::guarded<text_get_character_extents>;
     text->get_n_selections = ui::guarded<text_get_n_selections>;

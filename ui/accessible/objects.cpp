@@ -441,65 +441,29 @@ static gunichar text_get_character_at_offset(AtkText* text, gint offset) {
     }
     return g_utf8_get_char(characters_of(all, offset, offset).data());
 }
-// The piece of the text before, at or after the one at `offset` (`step` -1, 0 or 1), with its
-// bounds.
-static gchar* text_piece(AtkText* text, gint offset, Boundary boundary, int step, gint* start,
-                         gint* end) {
-    *start = *end = 0;
+// The piece of a row's text before, at or after the one at `offset`, with its bounds.
+static gchar* entry_piece(AtkText* text, gint offset, Boundary boundary, int step, gint* start,
+                          gint* end) {
     const generator::Secret text_now = entry_text(text);
-    const std::string_view all = text_now.view();
-    const Span piece = piece_near(CodePoints(all), offset, boundary, step);
-    *start = static_cast<gint>(piece.start);
-    *end = static_cast<gint>(piece.end);
-    return copy_of(characters_of(all, piece.start, piece.end));
-}
-// A one-line text's sentence, line and paragraph are all of it.
-static Boundary boundary_of(AtkTextBoundary boundary) {
-    switch (boundary) {
-        case ATK_TEXT_BOUNDARY_CHAR:
-            return Boundary::Character;
-        case ATK_TEXT_BOUNDARY_WORD_START:
-            return Boundary::WordStart;
-        case ATK_TEXT_BOUNDARY_WORD_END:
-            return Boundary::WordEnd;
-        case ATK_TEXT_BOUNDARY_SENTENCE_START:
-        case ATK_TEXT_BOUNDARY_SENTENCE_END:
-        case ATK_TEXT_BOUNDARY_LINE_START:
-        case ATK_TEXT_BOUNDARY_LINE_END:
-            return Boundary::Whole;
-    }
-    return Boundary::Nothing;
-}
-static Boundary boundary_of_granularity(AtkTextGranularity granularity) {
-    switch (granularity) {
-        case ATK_TEXT_GRANULARITY_CHAR:
-            return Boundary::Character;
-        case ATK_TEXT_GRANULARITY_WORD:
-            return Boundary::Word;
-        case ATK_TEXT_GRANULARITY_SENTENCE:
-        case ATK_TEXT_GRANULARITY_LINE:
-        case ATK_TEXT_GRANULARITY_PARAGRAPH:
-            return Boundary::Whole;
-    }
-    return Boundary::Nothing;
+    return accessible::text_piece(text_now.view(), offset, boundary, step, start, end);
 }
 static gchar* text_get_text_at_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                       gint* start, gint* end) {
-    return text_piece(text, offset, boundary_of(boundary), 0, start, end);
+    return entry_piece(text, offset, boundary_of(boundary), 0, start, end);
 }
 static gchar* text_get_text_before_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                           gint* start, gint* end) {
-    return text_piece(text, offset, boundary_of(boundary), -1, start, end);
+    return entry_piece(text, offset, boundary_of(boundary), -1, start, end);
 }
 static gchar* text_get_text_after_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                          gint* start, gint* end) {
-    return text_piece(text, offset, boundary_of(boundary), 1, start, end);
+    return entry_piece(text, offset, boundary_of(boundary), 1, start, end);
 }
 // Never nothing: for a granularity it does not know, atk-bridge would fall back on an assertion
 // that ends the program.
 static gchar* text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
                                         gint* start, gint* end) {
-    return text_piece(text, offset, boundary_of_granularity(granularity), 0, start, end);
+    return entry_piece(text, offset, boundary_of_granularity(granularity), 0, start, end);
 }
 static gint text_get_n_selections(AtkText* text) {
     return holds({path_of(text), "selection", "present"}) ? 1 : 0;
@@ -710,6 +674,45 @@ gchar* atk_text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranular
 }  // extern "C"
 
 namespace accessible {
+
+gchar* text_piece(std::string_view text, gint offset, Boundary boundary, int step, gint* start,
+                  gint* end) {
+    const Span piece = piece_near(CodePoints(text), offset, boundary, step);
+    *start = static_cast<gint>(piece.start);
+    *end = static_cast<gint>(piece.end);
+    return copy_of(characters_of(text, piece.start, piece.end));
+}
+
+Boundary boundary_of(AtkTextBoundary boundary) {
+    switch (boundary) {
+        case ATK_TEXT_BOUNDARY_CHAR:
+            return Boundary::Character;
+        case ATK_TEXT_BOUNDARY_WORD_START:
+            return Boundary::WordStart;
+        case ATK_TEXT_BOUNDARY_WORD_END:
+            return Boundary::WordEnd;
+        case ATK_TEXT_BOUNDARY_SENTENCE_START:
+        case ATK_TEXT_BOUNDARY_SENTENCE_END:
+        case ATK_TEXT_BOUNDARY_LINE_START:
+        case ATK_TEXT_BOUNDARY_LINE_END:
+            return Boundary::Line;
+    }
+    return Boundary::Nothing;
+}
+
+Boundary boundary_of_granularity(AtkTextGranularity granularity) {
+    switch (granularity) {
+        case ATK_TEXT_GRANULARITY_CHAR:
+            return Boundary::Character;
+        case ATK_TEXT_GRANULARITY_WORD:
+            return Boundary::Word;
+        case ATK_TEXT_GRANULARITY_SENTENCE:
+        case ATK_TEXT_GRANULARITY_LINE:
+        case ATK_TEXT_GRANULARITY_PARAGRAPH:
+            return Boundary::Line;
+    }
+    return Boundary::Nothing;
+}
 
 std::string path_of_object(gpointer object) {
     return path_of(object);

@@ -5,7 +5,9 @@
 #include <atk/atk.h>
 
 #include <string>
+#include <string_view>
 
+#include "ui/accessible/text_pieces.hpp"
 #include "ui/accessible/widgets.hpp"
 
 namespace accessible {
@@ -27,5 +29,13 @@ Kind kind_of_object(gpointer object);
 
 // The path of the widget (or menu entry) the object stands for.
 std::string path_of_object(gpointer object);
+
+// The one text model that rows and labels answer from: the piece of `text` (valid UTF-8) before,
+// at or after (`step` -1, 0 or 1) the one that holds `offset`, newly allocated, with its bounds.
+gchar* text_piece(std::string_view text, gint offset, Boundary boundary, int step, gint* start,
+                  gint* end);
+// The piece a reader's boundary or granularity asks for.
+Boundary boundary_of(AtkTextBoundary boundary);
+Boundary boundary_of_granularity(AtkTextGranularity granularity);
 
 }  // namespace accessible

@@ -1,4 +1,4 @@
-// The pieces of a row's one line of text and the change an edit made, in time linear in the
+// The pieces of a text and the change an edit made, in time linear in the
 // text's length: the text is read into characters once, then walked by index.
 
 #include "ui/accessible/text_pieces.hpp"
@@ -39,6 +39,10 @@ bool word_starts_at(const CodePoints& text, long i) {
 
 bool word_ends_at(const CodePoints& text, long i) {
     return i > 0 && !space_at(text, i - 1) && (i == text.size() || space_at(text, i));
+}
+
+bool line_starts_at(const CodePoints& text, long i) {
+    return i == 0 || text[i - 1] == U'\n';
 }
 
 // From the last place at or before `offset` where `bound` holds (or the text's start) to the
@@ -99,8 +103,8 @@ Span piece_at(const CodePoints& text, long offset, Boundary boundary) {
             return between_bounds(text, offset, word_ends_at);
         case Boundary::Word:
             return word_alone(text, offset);
-        case Boundary::Whole:
-            return {0, length};
+        case Boundary::Line:
+            return between_bounds(text, offset, line_starts_at);
         case Boundary::Nothing:
             break;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The pieces a reader asks of a row's one line of text (a character, a word, all of it) and the
+// The pieces a reader asks of a text, a row's or a label's (a character, a word, a line) and the
 // change an edit made, each found in time linear in the text's length. Knows nothing of ATK or Tk.
 
 #include <tcl.h>
@@ -27,9 +27,10 @@ private:
 };
 
 // What a piece reaches to: one character; a word with the spaces after it (WordStart) or before
-// it (WordEnd); a word alone (Word); all of the line (Whole, for a sentence, line or paragraph of
-// a one-line text); nothing (Nothing, for a kind a reader may name but none of these is).
-enum class Boundary { Character, WordStart, WordEnd, Word, Whole, Nothing };
+// it (WordEnd); a word alone (Word); a line with its newline (Line, also for a sentence or a
+// paragraph: a row has one line, and each line of a label is a sentence of its own); nothing
+// (Nothing, for a kind a reader may name but none of these is).
+enum class Boundary { Character, WordStart, WordEnd, Word, Line, Nothing };
 
 // A piece's bounds in characters, from `start` up to `end`.
 struct Span {
