@@ -205,14 +205,49 @@ TEST(ExternalText, ValidUtf8ForDBus) {
     }
 }
 
-TEST(ExternalText, WhatIsNotUtf8BecomesTheReplacementCharacter) {
-    // A lone surrogate, which Tcl keeps as it is given.
-    const tcl::Obj text(Tcl_NewStringObj("a\xed\xa0\x80z", -1));
-    const generator::Secret shown = accessible::external_text(text.get());
-    EXPECT_TRUE(
-        g_utf8_validate(shown.view().data(), static_cast<gssize>(shown.view().size()), nullptr));
-    EXPECT_EQ(shown.view().front(), 'a');
-    EXPECT_EQ(shown.view().back(), 'z');
+// The character Tcl counts at `index` of `text`, in UTF-8.
+std::string tcl_character(Tcl_Obj* text, Tcl_Size index) {
+    char bytes[6];
+    const auto code = static_cast<gunichar>(Tcl_GetUniChar(text, index));
+    return std::string(bytes, static_cast<std::size_t>(g_unichar_to_utf8(code, bytes)));
+}
+
+// What Tcl holds that is not UTF-8 still reaches a reader, valid and one character for each that
+// Tk counts: bytes outside UTF-8 as the characters Tcl reads them as (which may grow), and a lone
+// surrogate as one U+FFFD.
+TEST(ExternalText, WhatIsNotUtf8ReachesAReaderCharacterForCharacter) {
+    struct Case {
+        std::string given;  // as Tcl is handed it, unchecked
+        std::string expected;
+    };
+    const tcl::Obj stray(Tcl_NewStringObj("\x80", 1));
+    std::string strays;
+    for (int i = 0; i < 1000; ++i) {
+        strays += tcl_character(stray.get(), 0);
+    }
+    const std::vector<Case> cases = {
+        {"a\x80z", "a" + tcl_character(stray.get(), 0) + "z"},
+        {std::string(1000, '\x80'), strays},
+        {"a\xed\xa0\x80z", "a\ufffdz"},
+        {"\xed\xb0\x80", "\ufffd"},
+        // A pair of surrogates: one character beyond U+FFFF where Tcl keeps such pairs (8.6),
+        // two lone surrogates where it does not (9).
+        {"a\xed\xa0\x80\xed\xb0\x80z",
+         accessible::TOOLKIT_WIDTH_BEYOND_U_FFFF == 2 ? "a\U00010000z" : "a\ufffd\ufffdz"},
+    };
+    for (const Case& c : cases) {
+        const tcl::Obj text(
+            Tcl_NewStringObj(c.given.data(), static_cast<Tcl_Size>(c.given.size())));
+        const generator::Secret shown = accessible::external_text(text.get());
+        EXPECT_TRUE(shown.view() == c.expected)
+            << c.given.size() << " bytes given, " << shown.view().size() << " shown, "
+            << c.expected.size() << " expected";
+        const bool beyond = c.expected.find("\U00010000") != std::string::npos;
+        EXPECT_EQ(g_utf8_strlen(shown.view().data(), static_cast<gssize>(shown.view().size())) +
+                      (beyond ? accessible::TOOLKIT_WIDTH_BEYOND_U_FFFF - 1 : 0),
+                  Tcl_GetCharLength(text.get()))
+            << "a reader's characters and Tk's agree, " << c.given.size() << " bytes given";
+    }
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <glib.h>
 #include <string.h>
 
-#include <algorithm>
-
 #include <string>
 #include <string_view>
 
@@ -27,51 +25,64 @@ Tcl_Encoding utf8_encoding() {
     return encoding;
 }
 
-// How a conversion meets what is not text, such as a lone surrogate: Tcl 9 stops there under its
+// How a conversion from a reader's UTF-8 meets what is not text: Tcl 9 stops there under its
 // default, strict profile, and is told to put the replacement character in its place instead;
-// Tcl 8.6, which has no profiles, passes it through, and the result is made valid below.
+// Tcl 8.6, which has no profiles, takes it as it is.
 #ifdef TCL_ENCODING_PROFILE_REPLACE
 constexpr int CONVERSION_PROFILE = TCL_ENCODING_PROFILE_REPLACE;
 #else
 constexpr int CONVERSION_PROFILE = 0;
 #endif
 
+// Tcl 8.6 keeps a character beyond U+FFFF as a pair of surrogates, which Tk counts as two and a
+// reader as one; Tcl 9 keeps whole characters, and a surrogate in its form is always alone.
+constexpr bool SURROGATE_PAIRS = TCL_UTF_MAX <= 3;
+
+bool is_high_surrogate(int unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_surrogate(int unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
 }  // namespace
 
+// Tcl's own form is walked one character at a time, as Tk counts them, so that each character
+// Tk counts gives the reader one character (a surrogate pair of Tcl 8.6 aside, which is one to a
+// reader and two to Tk, as the offsets' mapping knows): a byte Tcl read as cp1252 its character,
+// a lone surrogate one U+FFFD, a NUL U+2400.
 generator::Secret external_text(Tcl_Obj* text) {
     Tcl_Size length = 0;
     const char* internal = Tcl_GetStringFromObj(text, &length);
-    // Converting only shortens Tcl's form (c0 80 to one byte, two surrogates of three bytes each
-    // to four bytes), so one buffer of its length is enough and nothing is copied twice.
-    WipedString converted;
-    converted.text.resize(static_cast<std::size_t>(length) + TCL_UTF_MAX + 1);
-    int written = 0;
-    if (Tcl_UtfToExternal(nullptr, utf8_encoding(), internal, length,
-                          TCL_ENCODING_START | TCL_ENCODING_END | CONVERSION_PROFILE, nullptr,
-                          converted.text.data(), static_cast<Tcl_Size>(converted.text.size()),
-                          nullptr, &written, nullptr) != TCL_OK) {
-        written = 0;
-    }
-    const std::string_view bytes(converted.text.data(), static_cast<std::size_t>(written));
+    const char* const end = internal + length;
+    // No character of Tcl's form grows to more than three bytes of UTF-8 for each of its bytes;
+    // the room is made once, so that no copy is left behind by growing.
     WipedString shown;
-    shown.text.reserve(bytes.size() +
-                       static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\0')) *
-                           symbol_for_null.size());
-    for (const char byte : bytes) {
-        if (byte == '\0') {
-            shown.text += symbol_for_null;
-        } else {
-            shown.text += byte;
+    shown.text.reserve(3 * static_cast<std::size_t>(length) + 8);
+    while (internal < end) {
+        Tcl_UniChar unit = 0;
+        internal += Tcl_UtfToUniChar(internal, &unit);
+        auto character = static_cast<gunichar>(unit);
+        if (SURROGATE_PAIRS && is_high_surrogate(static_cast<int>(unit)) && internal < end) {
+            Tcl_UniChar low = 0;
+            const int size = Tcl_UtfToUniChar(internal, &low);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                internal += size;
+                character = 0x10000 + ((character - 0xD800) << 10) + (low - 0xDC00);
+            }
         }
+        if (character == 0) {
+            shown.text += symbol_for_null;
+            continue;
+        }
+        if (is_surrogate(static_cast<int>(character)) || character > 0x10FFFF) {
+            character = 0xFFFD;
+        }
+        char bytes[6];
+        shown.text.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(character, bytes)));
+        explicit_bzero(bytes, sizeof bytes);
     }
-    if (g_utf8_validate(shown.text.data(), static_cast<gssize>(shown.text.size()), nullptr)) {
-        return generator::Secret(shown.text);
-    }
-    gchar* valid = g_utf8_make_valid(shown.text.data(), static_cast<gssize>(shown.text.size()));
-    generator::Secret result(valid);
-    explicit_bzero(valid, strlen(valid));
-    g_free(valid);
-    return result;
+    return generator::Secret(shown.text);
 }
 
 tcl::Obj internal_text(std::string_view text) {
