@@ -1,6 +1,6 @@
 // What a screen reader meets in the real main window, as the accessibility module keeps it: named
 // and ordered as the program describes it, kept between questions, a row made out of view found
-// when the newest row shows, and a destroyed row gone from its list.
+// when the newest row shows, and a destroyed row gone from its list, whatever its bindings.
 
 #include "ui/accessible/child_lists.hpp"
 
@@ -22,6 +22,7 @@ protected:
         build();
         accessible::the_interp = tcl::InterpRef(interp.get());
         accessible::the_description = ui::accessible_description(*exam);
+        accessible::when_window_destroyed(accessible::widget_gone);
     }
     void TearDown() override {
         accessible::widget_gone(".");
@@ -88,9 +89,12 @@ TEST_F(ChildLists, ADestroyedRowLeavesItsList) {
         press_new_password(8);
     }
     EXPECT_EQ(after_instructions(), with_rows(1, 3));
+    // Tk tells of the row's end whatever its bindings: here it has no binding tags but its own,
+    // and its own Destroy binding stops there.
     const std::string second = rows().at(1);
+    interp.call({"bindtags", second, tcl::Obj::list({second})});
+    interp.call({"bind", second, "<Destroy>", "break"});
     interp.call({"destroy", second});
-    accessible::widget_gone(second);
     std::vector<std::string> expected = with_rows(1, 3);
     expected.erase(expected.begin() + 3);
     EXPECT_EQ(after_instructions(), expected);

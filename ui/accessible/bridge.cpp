@@ -264,8 +264,6 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
         on_menu_select(path);
     } else if (event == "menu-closed") {
         on_menu_closed(path);
-    } else if (event == "gone") {
-        on_gone(path);
     }
     return TCL_OK;
 }
@@ -295,8 +293,6 @@ void bind_events() {
         bind("all", change, "changed");
     }
     bind("all", "<FocusIn>", "focus");
-    // Every window, so that no object outlives its window.
-    bind("all", "<Destroy>", "gone");
     for (const ClassRole& known : the_description.roles) {
         switch (known.role) {
             case Role::Entry:
@@ -405,6 +401,7 @@ int start(Tcl_Interp* interp, const char* bus_address, const Description* descri
         return 0;
     }
     bind_events();
+    when_window_destroyed(on_gone);
     return atk_bridge_adaptor_init(nullptr, nullptr) == 0 && screen_requests_on_the_bus() ? 1 : 0;
 }
 

@@ -40,10 +40,12 @@ std::string parent_of(const std::string& path) {
 Frame& counted(const std::string& path) {
     Frame& frame = frames[path];
     if (!frame.read) {
+        watch_window(path);
         frame.parts = children_in_order(path);
         frame.place.clear();
         for (std::size_t i = 0; i < frame.parts.size(); ++i) {
             frame.place.emplace(frame.parts[i].path, i);
+            watch_window(frame.parts[i].path);
         }
         frame.read = true;
         frame.counted = false;

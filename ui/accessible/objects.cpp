@@ -767,6 +767,7 @@ AtkObject* object_for(const std::string& path, Kind kind) {
     object->kind = static_cast<int>(kind);
     atk_object_initialize(ATK_OBJECT(object), nullptr);
     objects[key] = ATK_OBJECT(object);
+    watch_window(key);
     return ATK_OBJECT(object);
 }
 

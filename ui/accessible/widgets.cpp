@@ -4,12 +4,15 @@
 #include "ui/accessible/widgets.hpp"
 
 #include <glib.h>
+#include <tk.h>
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <unordered_set>
 
 #include "ui/accessible/external_text.hpp"
+#include "ui/c_callback.hpp"
 
 namespace accessible {
 
@@ -30,6 +33,49 @@ bool holds(std::initializer_list<tcl::Obj> words) {
 
 bool exists(const std::string& path) {
     return holds({"winfo", "exists", path});
+}
+
+namespace {
+
+// What is told of a watched window's end, and the windows watched: each has one handler, which
+// Tk lets go with the window.
+void (*told_of_end)(const std::string& path) = nullptr;
+std::unordered_set<std::string> watched;
+
+// Tk calls this with every structure event of a watched window; DestroyNotify comes from Tk
+// itself as it destroys the window, whatever the window's bindings and bindtags.
+void on_structure_event(ClientData data, XEvent* event) {
+    if (event->type != DestroyNotify) {
+        return;
+    }
+    const std::unique_ptr<std::string> path(static_cast<std::string*>(data));
+    watched.erase(*path);
+    if (told_of_end != nullptr) {
+        told_of_end(*path);
+    }
+}
+
+}  // namespace
+
+void when_window_destroyed(void (*tell)(const std::string& path)) {
+    told_of_end = tell;
+}
+
+void watch_window(const std::string& path) {
+    if (path.empty() || path.find('#') != std::string::npos || watched.contains(path)) {
+        return;
+    }
+    const Tk_Window main = Tk_MainWindow(the_interp.get());
+    const Tk_Window window =
+        main == nullptr ? nullptr : Tk_NameToWindow(the_interp.get(), path.c_str(), main);
+    if (window == nullptr) {
+        Tcl_ResetResult(the_interp.get());
+        return;
+    }
+    auto data = std::make_unique<std::string>(path);
+    Tk_CreateEventHandler(window, StructureNotifyMask, ui::guarded<on_structure_event>,
+                          data.release());
+    watched.insert(path);
 }
 
 generator::Secret row_text(const std::string& path) {

@@ -28,6 +28,12 @@ bool holds(std::initializer_list<tcl::Obj> words);
 
 bool exists(const std::string& path);
 
+// Has `gone` called with the path of each watched window as Tk destroys it.
+void when_window_destroyed(void (*gone)(const std::string& path));
+// Watches the window at `path` (a menu's entry, or a window that does not exist, is not watched):
+// an object or a list kept for a window lives exactly as long as the window.
+void watch_window(const std::string& path);
+
 // A row's text, which is a password, as valid UTF-8 in memory wiped before it is freed. (Tcl's
 // and Tk's own copies live as long as the row, as without a screen reader.)
 generator::Secret row_text(const std::string& path);
