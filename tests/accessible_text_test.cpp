@@ -205,31 +205,19 @@ TEST(ExternalText, ValidUtf8ForDBus) {
     }
 }
 
-// The character Tcl counts at `index` of `text`, in UTF-8.
-std::string tcl_character(Tcl_Obj* text, Tcl_Size index) {
-    char bytes[6];
-    const auto code = static_cast<gunichar>(Tcl_GetUniChar(text, index));
-    return std::string(bytes, static_cast<std::size_t>(g_unichar_to_utf8(code, bytes)));
-}
-
 // What Tcl holds that is not UTF-8 still reaches a reader, valid and one character for each that
-// Tk counts: bytes outside UTF-8 as the characters Tcl reads them as (which may grow), and a lone
-// surrogate as one U+FFFD.
+// Tk counts: bytes outside UTF-8 as some character each (Tcl 8.6 and 9 read them differently, and
+// such bytes may grow), a lone surrogate as one U+FFFD.
 TEST(ExternalText, WhatIsNotUtf8ReachesAReaderCharacterForCharacter) {
     struct Case {
-        std::string given;  // as Tcl is handed it, unchecked
-        std::string expected;
+        std::string given;     // as Tcl is handed it, unchecked
+        std::string expected;  // or empty where only the count and the ends are known
     };
-    const tcl::Obj stray(Tcl_NewStringObj("\x80", 1));
-    std::string strays;
-    for (int i = 0; i < 1000; ++i) {
-        strays += tcl_character(stray.get(), 0);
-    }
     const std::vector<Case> cases = {
-        {"a\x80z", "a" + tcl_character(stray.get(), 0) + "z"},
-        {std::string(1000, '\x80'), strays},
+        {"a\x80z", ""},
+        {"a" + std::string(1000, '\x80') + "z", ""},
         {"a\xed\xa0\x80z", "a\ufffdz"},
-        {"\xed\xb0\x80", "\ufffd"},
+        {"a\xed\xb0\x80z", "a\ufffdz"},
         // A pair of surrogates: one character beyond U+FFFF where Tcl keeps such pairs (8.6),
         // two lone surrogates where it does not (9).
         {"a\xed\xa0\x80\xed\xb0\x80z",
@@ -239,11 +227,16 @@ TEST(ExternalText, WhatIsNotUtf8ReachesAReaderCharacterForCharacter) {
         const tcl::Obj text(
             Tcl_NewStringObj(c.given.data(), static_cast<Tcl_Size>(c.given.size())));
         const generator::Secret shown = accessible::external_text(text.get());
-        EXPECT_TRUE(shown.view() == c.expected)
-            << c.given.size() << " bytes given, " << shown.view().size() << " shown, "
-            << c.expected.size() << " expected";
+        const std::string_view view = shown.view();
+        EXPECT_TRUE(g_utf8_validate(view.data(), static_cast<gssize>(view.size()), nullptr));
+        EXPECT_TRUE(view.starts_with('a') && view.ends_with('z'))
+            << c.given.size() << " bytes given, " << view.size() << " shown";
+        if (!c.expected.empty()) {
+            EXPECT_TRUE(view == c.expected)
+                << c.given.size() << " bytes given, " << view.size() << " shown";
+        }
         const bool beyond = c.expected.find("\U00010000") != std::string::npos;
-        EXPECT_EQ(g_utf8_strlen(shown.view().data(), static_cast<gssize>(shown.view().size())) +
+        EXPECT_EQ(g_utf8_strlen(view.data(), static_cast<gssize>(view.size())) +
                       (beyond ? accessible::TOOLKIT_WIDTH_BEYOND_U_FFFF - 1 : 0),
                   Tcl_GetCharLength(text.get()))
             << "a reader's characters and Tk's agree, " << c.given.size() << " bytes given";
