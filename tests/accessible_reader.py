@@ -168,6 +168,26 @@ if [tuple(piece) for piece in pieces] != [(text, 0, 6), (text[2], 2, 3), (text[3
 print("the click action adds a row, announced, holding a password of 6, read whole as a line "
       "and by character")
 
+PARENT_COORDS = 2  # AT-SPI's, which pyatspi does not name
+# Places on the screen, in the window (whose frame the window manager puts away from the screen's
+# corner) and in the parent, which for a widget is the window.
+frame_x, frame_y = main.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)[:2]
+if (frame_x, frame_y) == (0, 0):
+    fail("the window is at the screen's corner, where the coordinate types cannot differ")
+for what, place in (
+        ("the slider", lambda coords: slider.queryComponent().getExtents(coords)),
+        ("a row's first character", lambda coords: row.queryText().getCharacterExtents(0, coords)),
+        ("a row's range", lambda coords: row.queryText().getRangeExtents(0, 3, coords)),
+        ("the instructions' first line",
+         lambda coords: label.queryText().getRangeExtents(0, 5, coords))):
+    on_screen, in_window, in_parent = (tuple(place(coords)[:2]) for coords in (
+        pyatspi.DESKTOP_COORDS, pyatspi.WINDOW_COORDS, PARENT_COORDS))
+    expected = (on_screen[0] - frame_x, on_screen[1] - frame_y)
+    if in_window != expected or in_parent != expected:
+        fail("%s is at %s on the screen, %s in the window and %s in its parent, not %s"
+             % (what, on_screen, in_window, in_parent, expected))
+print("places are given on the screen, in the window and in the parent")
+
 events.clear()
 value.currentValue = 12
 wait_for(lambda: value.currentValue == 12, "the slider at 12")

@@ -95,7 +95,7 @@ gchar* text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity 
 
 // Where the characters from `start` to `end` (on one line) show on the screen: Tk stacks the
 // lines in the middle of the label, each centred across it, in the label's font.
-void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType,
+void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType coords,
                             AtkTextRectangle* rectangle) {
     *rectangle = {0, 0, 0, 0};
     const std::string path = path_of_object(text);
@@ -130,6 +130,9 @@ void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType,
                    line * line_height;
     rectangle->width = width_of(start, end);
     rectangle->height = line_height;
+    const auto [left_edge, top_edge] = coordinate_origin(text, coords);
+    rectangle->x -= left_edge;
+    rectangle->y -= top_edge;
 }
 
 void text_get_character_extents(AtkText* text, gint offset, gint* x, gint* y, gint* width,

@@ -229,9 +229,9 @@ static void brisvane_accessible_class_init(BrisvaneAccessibleClass* klass) {
     atk->ref_state_set = ui::guarded<accessible_ref_state_set>;
 }
 
-// Where the widget is on the screen, from Tk.
+// Where the widget is on the screen, from Tk, then as `coords` asks.
 static void component_get_extents(AtkComponent* component, gint* x, gint* y, gint* width,
-                                  gint* height, AtkCoordType) {
+                                  gint* height, AtkCoordType coords) {
     *x = *y = *width = *height = 0;
     const std::string path = path_of(component);
     const std::string window = window_of(path);
@@ -253,6 +253,9 @@ static void component_get_extents(AtkComponent* component, gint* x, gint* y, gin
         *y += top;
         *height = std::max(0, bottom - top);
     }
+    const auto [left, top] = accessible::coordinate_origin(component, coords);
+    *x -= left;
+    *y -= top;
 }
 
 static gboolean component_grab_focus(AtkComponent* component) {
@@ -503,9 +506,9 @@ static gboolean text_remove_selection(AtkText* text, gint index) {
     run_when_idle(path_of(text), {{path_of(text), "selection", "clear"}});
     return TRUE;
 }
-// Where a character is on the screen, from Tk's box of it in the row.
+// Where a character is, from Tk's box of it in the row.
 static void text_get_character_extents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
-                                       gint* height, AtkCoordType) {
+                                       gint* height, AtkCoordType coords) {
     *x = *y = *width = *height = 0;
     const std::string path = path_of(text);
     if (!exists(path)) {
@@ -515,8 +518,9 @@ static void text_get_character_extents(AtkText* text, gint offset, gint* x, gint
     const auto box =
         the_interp.to_list(the_interp.call({path, "bbox", toolkit_position(path, offset)}));
     if (box.size() == 4) {
-        *x = number({"winfo", "rootx", path}) + the_interp.to_int(box[0]);
-        *y = number({"winfo", "rooty", path}) + the_interp.to_int(box[1]);
+        const auto [left, top] = coordinate_origin(text, coords);
+        *x = number({"winfo", "rootx", path}) + the_interp.to_int(box[0]) - left;
+        *y = number({"winfo", "rooty", path}) + the_interp.to_int(box[1]) - top;
         *width = the_interp.to_int(box[2]);
         *height = the_interp.to_int(box[3]);
     }
@@ -716,6 +720,27 @@ Boundary boundary_of_granularity(AtkTextGranularity granularity) {
 
 std::string path_of_object(gpointer object) {
     return path_of(object);
+}
+
+std::pair<int, int> coordinate_origin(gpointer object, AtkCoordType coords) {
+    if (coords == ATK_XY_WINDOW) {
+        const std::string top = call({"winfo", "toplevel", window_of(path_of(object))});
+        return {number({"winfo", "rootx", top}), number({"winfo", "rooty", top})};
+    }
+    if (coords == ATK_XY_PARENT) {
+        AtkObject* parent = atk_object_get_parent(ATK_OBJECT(object));
+        if (parent != nullptr && ATK_IS_COMPONENT(parent) &&
+            kind_of_object(parent) != Kind::Application) {
+            gint x = 0;
+            gint y = 0;
+            gint width = 0;
+            gint height = 0;
+            atk_component_get_extents(ATK_COMPONENT(parent), &x, &y, &width, &height,
+                                      ATK_XY_SCREEN);
+            return {x, y};
+        }
+    }
+    return {0, 0};
 }
 
 Kind kind_of_object(gpointer object) {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ui/accessible/text_pieces.hpp"
 #include "ui/accessible/widgets.hpp"
@@ -29,6 +30,11 @@ Kind kind_of_object(gpointer object);
 
 // The path of the widget (or menu entry) the object stands for.
 std::string path_of_object(gpointer object);
+
+// What to subtract from a place on the screen to give it as `coords` asks: nothing for the
+// screen, the top-left corner of the object's toplevel window for the window, its parent
+// object's for the parent (the application's is the screen's).
+std::pair<int, int> coordinate_origin(gpointer object, AtkCoordType coords);
 
 // The one text model that rows and labels answer from: the piece of `text` (valid UTF-8) before,
 // at or after (`step` -1, 0 or 1) the one that holds `offset`, newly allocated, with its bounds.
