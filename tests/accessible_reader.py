@@ -120,6 +120,8 @@ expected = ["label %r" % instructions, "slider 'Length'", "push button 'New Pass
 if [describe(child) for child in children(main)] != expected:
     fail("the main window reads %s" % [describe(child) for child in children(main)])
 label, slider, new_password, exit_button = children(main)
+if main.description != instructions:
+    fail("the main window is described as %r, not by its instructions" % main.description)
 value = slider.queryValue()
 if (value.currentValue, value.minimumValue, value.maximumValue, value.minimumIncrement) != \
         (6, 6, 26, 1):

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program with the Orca screen reader listening, as a blind user would use it, by
 # keyboard alone on a desktop whose window manager gives new windows the focus: the window's
-# title as it opens; Tab to the slider and move it; New Password, which names the row it made,
-# then Tab to the row; Ctrl+A and copies there; typing (an é, with the program in the C locale);
+# title and its instructions as it opens, and not again as the focus moves; Tab to the slider and
+# move it; New Password, which names the row it made, then Tab to the row; Ctrl+A and copies
+# there; typing (an é, with the program in the C locale);
 # the context menu by Shift+F10 and by the Menu key; an About window read as it opens and in flat
 # review; and Exit. Orca's speech goes nowhere; what it would say is read from its debug log, one
 # utterance at a time (ORCA_LOG, if set, names a file to keep that log in).
@@ -114,7 +115,8 @@ heard=$(spoken | wc -l)
 # The C locale, in which Xlib gives typed characters in Latin-1, not UTF-8.
 LC_ALL=C LANG=C start_brisvane
 says "Brisvane $VERSION frame\."
-echo "Orca names the window as it opens and takes the focus"
+says "1\.Use Slider for the length of an Password\. .* 4\. Press CTRL-C or use right mouse-click"
+echo "Orca names the window as it opens, then reads its instructions"
 press Tab "tab" "Length horizontal slider 6\."
 at_slider=$heard
 press Right "7"
@@ -127,6 +129,7 @@ press Tab "tab" "Password 1 entry .{7} selected\."
 password=$(spoken | sed -n 's/^Password 1 entry \(.*\) selected$/\1/p' | tail -n 1)
 is_password "$password" 7 || fail "Orca read the row as $password"
 echo "Orca reads the slider once, the button, that a row was made, and the row with its password"
+[ "$(spoken | grep -c '^1\.Use Slider')" -eq 1 ] || fail "Orca read the instructions again on Tab"
 
 press End "Text unselected\."
 # Orca says either, as the selection event comes before or after it has handled the key.

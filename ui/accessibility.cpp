@@ -35,6 +35,7 @@ accessible::Description accessible_description(const Exam& exam) {
                 {"Toplevel", Role::Hidden},                  // Tk's plain toplevels: none is ours
             },
         .names = {{exam.slider.path(), "Length"}},
+        .described_by = {{exam.parent.path(), exam.Lbl1.path()}},
         .row_window = std::string(RowList::ROW_WINDOW),
         .row_name = "Password",
         .entry_limit = MAX_ROW_CHARACTERS,

@@ -30,6 +30,12 @@ struct WidgetName {
     std::string name;
 };
 
+// A window whose description, read when a reader meets the window, is the text of a label in it.
+struct WindowDescribedBy {
+    std::string window;
+    std::string label;
+};
+
 struct Description {
     std::string application_name;
     // Windows of other classes (frames, canvases) are looked through: a reader meets what they
@@ -37,6 +43,9 @@ struct Description {
     std::vector<ClassRole> roles;
     // Widgets named other than by the text they show.
     std::vector<WidgetName> names;
+    // Windows described by a label of theirs, such as the main window by its instructions: what
+    // a sighted user reads first, told as the window opens and not at every focus change.
+    std::vector<WindowDescribedBy> described_by;
     // An entry whose window name is `row_window` and a number is named `row_name`, a space and
     // that number; its text, a password, is never its name.
     std::string row_window;

@@ -245,6 +245,15 @@ std::string row_name(const std::string& path) {
 
 }  // namespace
 
+std::string description_of(const std::string& path) {
+    for (const WindowDescribedBy& described : the_description.described_by) {
+        if (described.window == path && exists(described.label)) {
+            return shown_text({described.label, "cget", "-text"});
+        }
+    }
+    return {};
+}
+
 std::string name_of(const std::string& path, Kind kind) {
     for (const WidgetName& named : the_description.names) {
         if (named.path == path) {

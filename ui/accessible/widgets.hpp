@@ -97,6 +97,9 @@ std::vector<Child> children_in_order(const std::string& path);
 // A menu's entries that a reader can choose: not its separators or tear-off line.
 std::vector<Child> menu_entries(const std::string& menu);
 
+// The description of the window at `path`: the text of the label that describes it, or "".
+std::string description_of(const std::string& path);
+
 // The object's accessible name: never a row's text.
 std::string name_of(const std::string& path, Kind kind);
 
