@@ -8,7 +8,6 @@
 # says so holds its grab, the program still answers and a press of Exit does nothing.
 import subprocess
 import sys
-import time
 
 import pyatspi
 from gi.repository import GLib
@@ -83,7 +82,7 @@ app = wait_for(application, "the application brisvane on the bus")
 
 if sys.argv[2:] == ["grab"]:
     main = children(app)[0]
-    new_password, exit_button = children(main)[2], children(main)[3]
+    slider, new_password, exit_button = children(main)[1], children(main)[2], children(main)[3]
     new_password.queryAction().doAction(0)
     subprocess.run(["xdotool", "search", "--sync", "--name", "^Brisvane %s$" % VERSION],
                    check=True, stdout=subprocess.DEVNULL, timeout=10)
@@ -95,17 +94,20 @@ if sys.argv[2:] == ["grab"]:
     if describe(alert) != "alert 'Brisvane %s'" % VERSION or not any(
             "No password was made" in line for line in heard):
         fail("the message box reads %s: %s" % (describe(alert), heard))
+    # Exit while the message box holds the grab: the program drops the request.
     exit_button.queryAction().doAction(0)
-    time.sleep(1)
+    keys("Return")
+    wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^Dialog$"],
+                                    stdout=subprocess.DEVNULL).returncode != 0,
+             "the message box closed")
+    # The program answers requests in order: once the slider has moved, Exit had its turn.
+    slider.queryValue().currentValue = 7
+    wait_for(lambda: slider.queryValue().currentValue == 7, "the slider moved after Exit")
     if describe(main) != "frame 'Brisvane %s'" % VERSION or main.childCount != 4:
         fail("the program no longer answers behind its message box: %s, %d children"
              % (describe(main), main.childCount))
     print("the message box is read as an alert; behind it the program answers, and Exit "
           "through AT-SPI did nothing")
-    keys("Return")
-    wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^Dialog$"],
-                                    stdout=subprocess.DEVNULL).returncode != 0,
-             "the message box closed")
     exit_button.queryAction().doAction(0)
     sys.exit(0)
 

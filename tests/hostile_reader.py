@@ -202,6 +202,14 @@ def still_answers(app, frame, at_least):
         fail("the main window reads %s" % described)
 
 
+def then_seen_focused(frame):
+    """Asks the program to focus the slider and waits until it has: the program answers requests
+    in order, so every request made before has been acted on by then."""
+    slider = named(frame, "slider 'Length'")
+    slider.atspi("Component", "GrabFocus")
+    wait_for(lambda: "focused" in states(slider), "the slider focused after the requests before")
+
+
 def hostile_methods(app):
     frame = main_window(app)
     new_password = named(frame, "push button 'New Password'")
@@ -212,7 +220,7 @@ def hostile_methods(app):
     roles = sorted({described.split(" '")[0] for _, described in objects})
     calls = call_everything(objects)
     # New Password's action was among the calls: it may have made more rows.
-    time.sleep(0.5)
+    then_seen_focused(frame)
     still_answers(app, frame, 2)
     print("%d hostile calls to every method of %d objects (%s) were answered, and the program "
           "still answers" % (calls, len(objects), ", ".join(roles)))
@@ -228,7 +236,7 @@ def hostile_methods(app):
     wait_for(lambda: len(app.children()) == 1, "the context menu closed")
     # atk-bridge answers DoAction before it acts, always with true: what counts is what it did.
     about.atspi("Action", "DoAction", "i", 0)
-    time.sleep(0.5)
+    then_seen_focused(frame)
     if len(app.children()) != 1:
         fail("About.. of a closed menu opened %s" % [c.describe() for c in app.children()])
     print("the action of an entry of a closed menu does nothing")
