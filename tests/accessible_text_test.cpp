@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/accessible/external_text.hpp"
-#include "ui/accessible/text_pieces.hpp"
-#include "ui/tcl.hpp"
+#include "accessibility/module/external_text.hpp"
+#include "accessibility/module/text_pieces.hpp"
+#include "tcl/tcl.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The guard on every function C calls: an exception becomes the safe answer and at most one line
 // on stderr, and never reaches C.
 
-#include "ui/c_callback.hpp"
+#include "tcl/c_callback.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and ordered as the program describes it, kept between questions, a row made out of view found
 // when the newest row shows, and a destroyed row gone from its list, whatever its bindings.
 
-#include "ui/accessible/child_lists.hpp"
+#include "accessibility/module/child_lists.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/main_window_fixture.hpp"
-#include "ui/accessibility.hpp"
+#include "ui/accessible_description.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/desktop_scale.hpp"
+#include "ui/guards/desktop_scale.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "generator/byte_source.hpp"
 #include "generator/password.hpp"
 #include "tests/main_window_fixture.hpp"
-#include "ui/background_errors.hpp"
+#include "ui/guards/background_errors.hpp"
 
 #include <tk.h>
 

@@ -1,7 +1,7 @@
 // What a screen reader is told a key is: the character it types, in UTF-8 whatever the locale
 // Xlib typed it in, or, for a key that types nothing visible, the key's name.
 
-#include "ui/accessible/keys.hpp"
+#include "accessibility/module/keys.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/main_window_fixture.hpp"
-#include "ui/pinned_options.hpp"
+#include "ui/guards/pinned_options.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/main_window_fixture.hpp"
-#include "ui/desktop_scale.hpp"
-#include "ui/pinned_options.hpp"
+#include "ui/guards/desktop_scale.hpp"
+#include "ui/guards/pinned_options.hpp"
 #include "ui/widget.hpp"
 
 // Xlib's macros (None, Bool) would clash with GoogleTest's names: it comes last.

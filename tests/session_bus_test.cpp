@@ -3,7 +3,7 @@
 // whose far end holds the bus's answers, written before the client asks; for the whole way from
 // the environment, it is a listener of the test's own that says its part and hears the client's.
 
-#include "ui/session_bus.hpp"
+#include "accessibility/session_bus.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -28,7 +28,7 @@
 
 namespace {
 
-using ui::session_bus::UnixSocket;
+using accessibility::session_bus::UnixSocket;
 using namespace std::chrono_literals;
 
 struct AddressCase {
@@ -43,7 +43,7 @@ void PrintTo(const AddressCase& c, std::ostream* out) {
 class UnixSocketOf : public testing::TestWithParam<AddressCase> {};
 
 TEST_P(UnixSocketOf, FindsTheFirstUsableUnixSocket) {
-    EXPECT_EQ(ui::session_bus::unix_socket(GetParam().address), GetParam().expected);
+    EXPECT_EQ(accessibility::session_bus::unix_socket(GetParam().address), GetParam().expected);
 }
 
 const std::string too_long = "unix:path=/" + std::string(sizeof(sockaddr_un::sun_path), 'a');
@@ -68,8 +68,8 @@ TEST(AddressOf, NamesTheSameSocketAgain) {
     for (const UnixSocket& socket :
          {UnixSocket{"/run/user/1000/at-spi/bus_0", false},
           UnixSocket{"/tmp/dbus-AbC.x_-*\\", true}, UnixSocket{"/tmp/a b;c,d=e%f\n\xff", false}}) {
-        const std::string address = ui::session_bus::address_of(socket);
-        EXPECT_EQ(ui::session_bus::unix_socket(address), socket) << address;
+        const std::string address = accessibility::session_bus::address_of(socket);
+        EXPECT_EQ(accessibility::session_bus::unix_socket(address), socket) << address;
         EXPECT_EQ(address.find_first_of(";,= \n"), address.find('=')) << address;
     }
 }
@@ -205,14 +205,14 @@ private:
     int m_fds[2] = {-1, -1};
 };
 
-ui::session_bus::SessionAnswer ask(const std::string& bus_says, bool bus_hangs_up = false,
-                                   bool ask_address = false) {
+accessibility::session_bus::SessionAnswer ask(const std::string& bus_says,
+                                              bool bus_hangs_up = false, bool ask_address = false) {
     SocketPair pair;
     pair.say(bus_says);
     if (bus_hangs_up) {
         shutdown(pair.bus(), SHUT_WR);
     }
-    return ui::session_bus::ask(pair.client(), 1000, 300ms, ask_address);
+    return accessibility::session_bus::ask(pair.client(), 1000, 300ms, ask_address);
 }
 
 struct AnswerCase {
@@ -230,7 +230,8 @@ void PrintTo(const AnswerCase& c, std::ostream* out) {
 class BusAnswers : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(BusAnswers, AreReadSafely) {
-    const ui::session_bus::SessionAnswer answer = ask(GetParam().bus_says, GetParam().bus_hangs_up);
+    const accessibility::session_bus::SessionAnswer answer =
+        ask(GetParam().bus_says, GetParam().bus_hangs_up);
     EXPECT_EQ(answer.enabled, GetParam().enabled);
     EXPECT_EQ(!answer.failure.empty(), GetParam().misbehaves) << answer.failure;
     EXPECT_TRUE(answer.failure.empty() || answer.failure.starts_with("the session bus "))
@@ -366,7 +367,7 @@ void expect_call(const std::string& call, std::vector<std::string> parts,
 TEST(SessionBusClient, AuthenticatesAndAsksWithoutStartingTheAccessibilityBus) {
     SocketPair pair;
     pair.say(OK + HELLO_REPLY + answers(0, 0));
-    ui::session_bus::ask(pair.client(), 1000, 300ms, true);
+    accessibility::session_bus::ask(pair.client(), 1000, 300ms, true);
     const std::vector<std::string> messages = messages_after(pair.sent(), GREETING);
     ASSERT_EQ(messages.size(), 3u) << "no GetAddress when off";
     EXPECT_NE(messages[0].find("Hello"), std::string::npos);
@@ -393,8 +394,8 @@ class GetAddress : public testing::TestWithParam<GetAddressCase> {};
 TEST_P(GetAddress, IsAskedWhenOnAndReadSafely) {
     SocketPair pair;
     pair.say(OK + HELLO_REPLY + answers(1, 1) + GetParam().bus_says);
-    const ui::session_bus::SessionAnswer answer =
-        ui::session_bus::ask(pair.client(), 1000, 300ms, true);
+    const accessibility::session_bus::SessionAnswer answer =
+        accessibility::session_bus::ask(pair.client(), 1000, 300ms, true);
     EXPECT_TRUE(answer.enabled);
     EXPECT_EQ(answer.address, GetParam().address);
     EXPECT_EQ(answer.failure.empty(), !GetParam().address.empty()) << answer.failure;
@@ -425,7 +426,8 @@ TEST(SessionBusClient, SaysWhatTheBusDidNotAnswer) {
           std::pair{OK + HELLO_REPLY + answers(1, 1), "GetAddress"}}) {
         SocketPair pair;
         pair.say(bus_says);
-        const std::string failure = ui::session_bus::ask(pair.client(), 1000, 300ms, true).failure;
+        const std::string failure =
+            accessibility::session_bus::ask(pair.client(), 1000, 300ms, true).failure;
         EXPECT_EQ(failure,
                   std::string("the session bus did not answer ") + awaited + " within 300 ms");
     }
@@ -443,7 +445,8 @@ TEST(AccessibilityBusHello, IsAnsweredOrSaysWhatWentWrong) {
     for (const auto& [bus_says, failure] : cases) {
         SocketPair pair;
         pair.say(bus_says);
-        EXPECT_EQ(ui::session_bus::hello(pair.client(), 1000, 300ms, "the bus"), failure);
+        EXPECT_EQ(accessibility::session_bus::hello(pair.client(), 1000, 300ms, "the bus"),
+                  failure);
         const std::vector<std::string> messages =
             messages_after(pair.sent(), bus_says.empty() || bus_says[0] == 'R'
                                             ? GREETING.substr(0, GREETING.find("BEGIN"))
@@ -494,7 +497,7 @@ public:
             unlink(m_at.name.c_str());
         }
     }
-    std::string address() const { return ui::session_bus::address_of(m_at); }
+    std::string address() const { return accessibility::session_bus::address_of(m_at); }
     // What the client sent, once it has hung up.
     std::string heard() {
         m_bus.join();
@@ -573,8 +576,8 @@ protected:
         std::filesystem::remove_all(m_folder);
     }
     std::string in_folder(const char* name) const { return m_folder + "/" + name; }
-    static ui::session_bus::AccessibilityBus find() {
-        return ui::session_bus::find_accessibility_bus(1s);
+    static accessibility::session_bus::AccessibilityBus find() {
+        return accessibility::session_bus::find_accessibility_bus(1s);
     }
 
     static constexpr const char* VARIABLES[] = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
@@ -595,7 +598,7 @@ TEST_F(WholeWay, FindsTheAccessibilityBusTheSessionBusNames) {
         ListeningBus session(session_at, OK + HELLO_REPLY + answers(1, 0) +
                                              address_reply(accessibility.address() + ",guid=9"));
         setenv("DBUS_SESSION_BUS_ADDRESS", (session.address() + ",guid=1").c_str(), 1);
-        const ui::session_bus::AccessibilityBus found = find();
+        const accessibility::session_bus::AccessibilityBus found = find();
         EXPECT_EQ(found.address, accessibility.address());
         EXPECT_EQ(found.failure, "");
         EXPECT_NE(accessibility.heard().find("Hello"), std::string::npos);
@@ -670,7 +673,7 @@ TEST_F(WholeWay, JoinsNoBusOfAnotherUser) {
                              says(session_user, OK + HELLO_REPLY + answers(1, 0) +
                                                     address_reply(accessibility.address())));
         setenv("DBUS_SESSION_BUS_ADDRESS", session.address().c_str(), 1);
-        const ui::session_bus::AccessibilityBus found = find();
+        const accessibility::session_bus::AccessibilityBus found = find();
         const ListeningBus& refused = c.accessibility ? accessibility : session;
         if (c.listener == OTHER) {
             EXPECT_EQ(found.address, "") << what;
@@ -696,7 +699,7 @@ TEST_F(WholeWay, RefusesARelativeRuntimeFolder) {
     std::filesystem::current_path(m_folder);
     ListeningBus session({in_folder("bus"), false}, OK + HELLO_REPLY + answers(1, 0));
     setenv("XDG_RUNTIME_DIR", ".", 1);
-    const ui::session_bus::AccessibilityBus found = find();
+    const accessibility::session_bus::AccessibilityBus found = find();
     std::filesystem::current_path(here);
     EXPECT_EQ(found.failure, "accessibility is off: XDG_RUNTIME_DIR is not an absolute path");
     EXPECT_EQ(session.heard(), "") << "never connected to";
@@ -753,7 +756,7 @@ TEST_F(WholeWay, SaysWhyWhenABusMisbehaves) {
         }
         ListeningBus session({in_folder("bus"), false}, c.session_says);
         setenv("DBUS_SESSION_BUS_ADDRESS", session.address().c_str(), 1);
-        const ui::session_bus::AccessibilityBus found = find();
+        const accessibility::session_bus::AccessibilityBus found = find();
         EXPECT_EQ(found.failure, c.failure);
         EXPECT_EQ(found.address, "");
         unsetenv("AT_SPI_BUS_ADDRESS");
@@ -767,7 +770,7 @@ TEST_F(WholeWay, WaitsNoLongerThanTheBudgetForABusThatNeverAccepts) {
     session.fill_queue();
     setenv("DBUS_SESSION_BUS_ADDRESS", session.address().c_str(), 1);
     const auto start = std::chrono::steady_clock::now();
-    const ui::session_bus::AccessibilityBus found = find();
+    const accessibility::session_bus::AccessibilityBus found = find();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_EQ(found.failure, "accessibility is off: the session bus at " + session.address() +
                                  " did not accept the connection within 1 s");

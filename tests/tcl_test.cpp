@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/tcl.hpp"
+#include "tcl/tcl.hpp"
 #include "ui/widget.hpp"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "accessibility/module/external_text.hpp"
+#include "accessibility/module/text_pieces.hpp"
 #include "tests/main_window_fixture.hpp"
-#include "ui/accessible/external_text.hpp"
-#include "ui/accessible/text_pieces.hpp"
-#include "ui/pinned_options.hpp"
+#include "ui/guards/pinned_options.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/desktop_scale.hpp"
+#include "ui/guards/desktop_scale.hpp"
 #include "ui/version.hpp"
 
 namespace ui {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "ui/commands.hpp"
-#include "ui/tcl.hpp"
+#include "tcl/commands.hpp"
+#include "tcl/tcl.hpp"
 #include "ui/widget.hpp"
 
 namespace ui {

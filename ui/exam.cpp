@@ -10,8 +10,8 @@
 
 #include "generator/byte_source.hpp"
 #include "ui/about_window.hpp"
-#include "ui/desktop_scale.hpp"
-#include "ui/resource_fallback.hpp"
+#include "ui/guards/desktop_scale.hpp"
+#include "ui/guards/resource_fallback.hpp"
 #include "ui/version.hpp"
 
 namespace ui {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "generator/password.hpp"
-#include "ui/commands.hpp"
+#include "tcl/commands.hpp"
+#include "tcl/tcl.hpp"
 #include "ui/context_menu.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/row_list.hpp"
 #include "ui/secret_clipboard.hpp"
-#include "ui/tcl.hpp"
 #include "ui/widget.hpp"
 
 namespace ui {

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "ui/commands.hpp"
+#include "tcl/commands.hpp"
+#include "tcl/tcl.hpp"
 #include "ui/row_list.hpp"
-#include "ui/tcl.hpp"
 #include "ui/widget.hpp"
 
 namespace ui {

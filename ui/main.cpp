@@ -6,9 +6,10 @@
 #include <exception>
 #include <string>
 
-#include "ui/accessibility.hpp"
+#include "accessibility/gate.hpp"
+#include "ui/accessible_description.hpp"
 #include "ui/exam.hpp"
-#include "ui/process_guard.hpp"
+#include "ui/guards/process_guard.hpp"
 #include "ui/toolkit.hpp"
 
 int main() {
@@ -22,7 +23,9 @@ int main() {
         tcl::Interp interp = ui::start_toolkit();
         {
             ui::Exam exam(ui::Widget::root(interp));
-            if (const std::string why = ui::start_accessibility(interp, exam); !why.empty()) {
+            if (const std::string why =
+                    accessibility::start(interp, ui::accessible_description(exam));
+                !why.empty()) {
                 std::fprintf(stderr, "brisvane: %s\n", why.c_str());
             }
             ui::run_event_loop([&exam] { return exam.exit_requested(); });

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "ui/desktop_scale.hpp"
+#include "ui/guards/desktop_scale.hpp"
 
 namespace ui {
 namespace {

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/commands.hpp"
-#include "ui/tcl.hpp"
+#include "tcl/commands.hpp"
+#include "tcl/tcl.hpp"
 #include "ui/widget.hpp"
 
 namespace ui {

@@ -4,8 +4,8 @@
 // bindings still do the cutting and copying, and the entry still answers for its selection; this
 // only adds the type "x-kde-passwordManagerHint" with the value "secret" beside the text.
 
-#include "ui/commands.hpp"
-#include "ui/tcl.hpp"
+#include "tcl/commands.hpp"
+#include "tcl/tcl.hpp"
 #include "ui/widget.hpp"
 
 namespace ui {

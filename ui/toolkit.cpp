@@ -7,14 +7,14 @@
 
 #include <string>
 
-#include "ui/background_errors.hpp"
-#include "ui/desktop_scale.hpp"
-#include "ui/library_paths.hpp"
-#include "ui/pinned_options.hpp"
-#include "ui/resource_fallback.hpp"
+#include "ui/guards/background_errors.hpp"
+#include "ui/guards/desktop_scale.hpp"
+#include "ui/guards/library_paths.hpp"
+#include "ui/guards/pinned_options.hpp"
+#include "ui/guards/resource_fallback.hpp"
+#include "ui/guards/x_errors.hpp"
 #include "ui/version.hpp"
 #include "ui/window_icon.hpp"
-#include "ui/x_errors.hpp"
 
 namespace ui {
 namespace {
@@ -65,7 +65,7 @@ tcl::Interp start_toolkit() {
     report_x_errors();
     skip_tk_own_scaling(interp);
     try {
-        init_tk_despite_resources(interp);
+        init_tk_despite_resources(interp, PROGRAM_CLASS);
     } catch (const tcl::Error& error) {
         throw tcl::Error(error.error_code().starts_with("TK NO_DISPLAY") ||
                                  error.error_code().starts_with("TK DISPLAY")

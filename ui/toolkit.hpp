@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "ui/tcl.hpp"
+#include "tcl/tcl.hpp"
 
 namespace ui {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "ui/pinned_options.hpp"
-#include "ui/resource_fallback.hpp"
+#include "ui/guards/pinned_options.hpp"
+#include "ui/guards/resource_fallback.hpp"
 
 namespace ui {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/tcl.hpp"
+#include "tcl/tcl.hpp"
 
 namespace ui {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "ui/c_callback.hpp"
+#include "tcl/c_callback.hpp"
 
 namespace ui {
 namespace icon_data {

@@ -1,7 +1,7 @@
 #pragma once
 // The program's icon, shown by the window manager and the task bar for its windows.
 
-#include "ui/tcl.hpp"
+#include "tcl/tcl.hpp"
 
 namespace ui {
 

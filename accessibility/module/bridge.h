@@ -1,0 +1,16 @@
+#pragma once
+// The entry point of the accessibility module, which the program loads with dlopen only when
+// the desktop asks for accessibility.
+
+#include <tcl.h>
+
+#include "accessibility/module/description.hpp"
+
+extern "C" {
+// Runs GLib's main context inside Tcl's event loop, gives ATK the program's windows as
+// `description` tells them (the module keeps a copy) and starts atk-bridge on the accessibility
+// bus at `bus_address`, a D-Bus address the program has checked. Returns 1 when the program is on
+// the accessibility bus, 0 when it could not be.
+int brisvane_accessibility_start(Tcl_Interp* interp, const char* bus_address,
+                                 const accessible::Description* description);
+}

@@ -1,0 +1,111 @@
+// Text on its way out to D-Bus, converted once from Tcl's own form into valid UTF-8.
+
+#include "accessibility/module/external_text.hpp"
+
+#include <glib.h>
+#include <string.h>
+
+#include <string>
+#include <string_view>
+
+namespace accessible {
+namespace {
+
+constexpr std::string_view symbol_for_null = "\xe2\x90\x80";  // U+2400
+
+// A std::string whose bytes are wiped before it is freed.
+struct WipedString {
+    std::string text;
+    ~WipedString() { explicit_bzero(text.data(), text.capacity()); }
+};
+
+// Tcl's utf-8 encoding, the same for the whole process.
+Tcl_Encoding utf8_encoding() {
+    static const Tcl_Encoding encoding = Tcl_GetEncoding(nullptr, "utf-8");
+    return encoding;
+}
+
+// How a conversion from a reader's UTF-8 meets what is not text: Tcl 9 stops there under its
+// default, strict profile, and is told to put the replacement character in its place instead;
+// Tcl 8.6, which has no profiles, takes it as it is.
+#ifdef TCL_ENCODING_PROFILE_REPLACE
+constexpr int CONVERSION_PROFILE = TCL_ENCODING_PROFILE_REPLACE;
+#else
+constexpr int CONVERSION_PROFILE = 0;
+#endif
+
+// Tcl 8.6 keeps a character beyond U+FFFF as a pair of surrogates, which Tk counts as two and a
+// reader as one; Tcl 9 keeps whole characters, and a surrogate in its form is always alone.
+constexpr bool SURROGATE_PAIRS = TCL_UTF_MAX <= 3;
+
+bool is_high_surrogate(int unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_surrogate(int unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+}  // namespace
+
+// Tcl's own form is walked one character at a time, as Tk counts them, so that each character
+// Tk counts gives the reader one character (a surrogate pair of Tcl 8.6 aside, which is one to a
+// reader and two to Tk, as the offsets' mapping knows): a byte Tcl read as cp1252 its character,
+// a lone surrogate one U+FFFD, a NUL U+2400.
+generator::Secret external_text(Tcl_Obj* text) {
+    Tcl_Size length = 0;
+    const char* internal = Tcl_GetStringFromObj(text, &length);
+    const char* const end = internal + length;
+    // No character of Tcl's form grows to more than three bytes of UTF-8 for each of its bytes;
+    // the room is made once, so that no copy is left behind by growing.
+    WipedString shown;
+    shown.text.reserve(3 * static_cast<std::size_t>(length) + 8);
+    while (internal < end) {
+        Tcl_UniChar unit = 0;
+        internal += Tcl_UtfToUniChar(internal, &unit);
+        auto character = static_cast<gunichar>(unit);
+        if (SURROGATE_PAIRS && is_high_surrogate(static_cast<int>(unit)) && internal < end) {
+            Tcl_UniChar low = 0;
+            const int size = Tcl_UtfToUniChar(internal, &low);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                internal += size;
+                character = 0x10000 + ((character - 0xD800) << 10) + (low - 0xDC00);
+            }
+        }
+        if (character == 0) {
+            shown.text += symbol_for_null;
+            continue;
+        }
+        if (is_surrogate(static_cast<int>(character)) || character > 0x10FFFF) {
+            character = 0xFFFD;
+        }
+        char bytes[6];
+        shown.text.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(character, bytes)));
+        explicit_bzero(bytes, sizeof bytes);
+    }
+    return generator::Secret(shown.text);
+}
+
+tcl::Obj internal_text(std::string_view text) {
+    Tcl_DString converted;
+    // The replacement profile converts whatever it is given, so this code is TCL_OK; were it not,
+    // nothing would be inserted rather than part of the text.
+#ifdef TCL_ENCODING_PROFILE_REPLACE
+    const int code = Tcl_ExternalToUtfDStringEx(nullptr, utf8_encoding(), text.data(),
+                                                static_cast<Tcl_Size>(text.size()),
+                                                CONVERSION_PROFILE, &converted, nullptr);
+#else
+    Tcl_ExternalToUtfDString(utf8_encoding(), text.data(), static_cast<Tcl_Size>(text.size()),
+                             &converted);
+    const int code = TCL_OK;
+#endif
+    tcl::Obj word(code == TCL_OK
+                      ? std::string_view(Tcl_DStringValue(&converted),
+                                         static_cast<std::size_t>(Tcl_DStringLength(&converted)))
+                      : std::string_view());
+    explicit_bzero(Tcl_DStringValue(&converted),
+                   static_cast<std::size_t>(Tcl_DStringLength(&converted)));
+    Tcl_DStringFree(&converted);
+    return word;
+}
+
+}  // namespace accessible

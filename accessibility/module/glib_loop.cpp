@@ -1,0 +1,109 @@
+// GLib's main context, which atk-bridge talks D-Bus through, run inside Tcl's event loop as a
+// Tcl event source: no thread, and no timer polling it.
+
+#include "accessibility/module/glib_loop.hpp"
+
+#include <glib.h>
+#include <poll.h>
+#include <tcl.h>
+
+#include <map>
+#include <vector>
+
+#include "tcl/c_callback.hpp"
+
+namespace accessible {
+namespace {
+
+struct Loop {
+    GMainContext* context = nullptr;
+    std::vector<GPollFD> fds;
+    std::map<int, int> watched;  // descriptor to the Tcl conditions watched for it
+    gint priority = 0;
+    gint count = 0;
+    bool prepared = false;
+    bool dispatching = false;
+} loop;
+
+void wake(ClientData, int) {}
+
+// Before Tcl waits: GLib says which descriptors to watch and how long it may wait; Tcl watches
+// them, and wakes up in time.
+void setup(ClientData, int flags) {
+    if ((flags & TCL_FILE_EVENTS) == 0 || loop.dispatching || loop.prepared ||
+        !g_main_context_acquire(loop.context)) {
+        return;
+    }
+    if (g_main_context_prepare(loop.context, &loop.priority)) {
+        Tcl_Time now = {0, 0};
+        Tcl_SetMaxBlockTime(&now);
+    }
+    gint timeout = -1;
+    loop.count = g_main_context_query(loop.context, loop.priority, &timeout, loop.fds.data(),
+                                      static_cast<gint>(loop.fds.size()));
+    if (loop.count > static_cast<gint>(loop.fds.size())) {
+        loop.fds.resize(static_cast<std::size_t>(loop.count));
+        loop.count = g_main_context_query(loop.context, loop.priority, &timeout, loop.fds.data(),
+                                          static_cast<gint>(loop.fds.size()));
+    }
+    // Each descriptor with the conditions GLib waits for: a socket is nearly always writable,
+    // so watching for that unasked would keep Tcl from ever waiting, or reaching its idle work.
+    std::map<int, int> wanted;
+    for (gint i = 0; i < loop.count; ++i) {
+        const GPollFD& fd = loop.fds[static_cast<std::size_t>(i)];
+        int& mask = wanted[fd.fd];
+        mask |= ((fd.events & G_IO_IN) != 0 ? TCL_READABLE : 0) |
+                ((fd.events & G_IO_OUT) != 0 ? TCL_WRITABLE : 0) |
+                ((fd.events & (G_IO_PRI | G_IO_ERR | G_IO_HUP)) != 0 ? TCL_EXCEPTION : 0);
+    }
+    for (const auto& [fd, mask] : wanted) {
+        Tcl_CreateFileHandler(fd, mask, ui::guarded<wake>, nullptr);
+    }
+    loop.watched = wanted;
+    if (timeout >= 0) {
+        Tcl_Time wait = {timeout / 1000, (timeout % 1000) * 1000};
+        Tcl_SetMaxBlockTime(&wait);
+    }
+    loop.prepared = true;
+}
+
+// After Tcl has waited: what is ready is dispatched, never from inside a dispatch.
+void check(ClientData, int) {
+    if (!loop.prepared) {
+        return;
+    }
+    loop.prepared = false;
+    // Tcl watches GLib's descriptors only while it waits: a dispatch may close one (a connection
+    // that failed), and Tcl 9's notifier panics when it is told to stop watching a descriptor
+    // that is no longer open. Setting up again before the next wait watches them anew.
+    for (const auto& [fd, mask] : loop.watched) {
+        Tcl_DeleteFileHandler(fd);
+    }
+    loop.watched.clear();
+    std::vector<pollfd> polled;
+    for (gint i = 0; i < loop.count; ++i) {
+        const GPollFD& fd = loop.fds[static_cast<std::size_t>(i)];
+        polled.push_back({fd.fd, static_cast<short>(fd.events), 0});
+    }
+    ::poll(polled.data(), polled.size(), 0);
+    for (gint i = 0; i < loop.count; ++i) {
+        loop.fds[static_cast<std::size_t>(i)].revents =
+            static_cast<gushort>(polled[static_cast<std::size_t>(i)].revents);
+    }
+    if (g_main_context_check(loop.context, loop.priority, loop.fds.data(), loop.count)) {
+        loop.dispatching = true;
+        g_main_context_dispatch(loop.context);
+        loop.dispatching = false;
+    }
+    g_main_context_release(loop.context);
+}
+
+}  // namespace
+
+void run_glib_inside_tcl() {
+    loop.context = g_main_context_default();
+    loop.fds.resize(16);
+    Tcl_CreateEventSource(ui::guarded<setup>, ui::guarded<check>, nullptr);
+}
+
+}  // namespace accessible

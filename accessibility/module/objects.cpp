@@ -1,0 +1,807 @@
+// The accessible objects: one GObject type a role, each with only its own interfaces, reading
+// their widget through Tk whenever a reader asks, and asking Tk to act only from its idle queue.
+
+#include "accessibility/module/objects.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <utility>
+
+#include "accessibility/module/child_lists.hpp"
+#include "accessibility/module/external_text.hpp"
+#include "accessibility/module/label_text.hpp"
+#include "accessibility/module/requests.hpp"
+#include "accessibility/module/text_pieces.hpp"
+#include "accessibility/module/widgets.hpp"
+#include "tcl/c_callback.hpp"
+
+namespace accessible {
+namespace {
+
+AtkRole role_of(Kind kind) {
+    switch (kind) {
+        case Kind::Application:
+            return ATK_ROLE_APPLICATION;
+        case Kind::Frame:
+            return ATK_ROLE_FRAME;
+        case Kind::Alert:
+            return ATK_ROLE_ALERT;
+        case Kind::Label:
+            return ATK_ROLE_LABEL;
+        case Kind::Slider:
+            return ATK_ROLE_SLIDER;
+        case Kind::Button:
+            return ATK_ROLE_PUSH_BUTTON;
+        case Kind::Entry:
+            return ATK_ROLE_ENTRY;
+        case Kind::Menu:
+            return ATK_ROLE_MENU;
+        case Kind::MenuItem:
+            return ATK_ROLE_MENU_ITEM;
+        case Kind::Other:
+        case Kind::Hidden:
+            break;
+    }
+    return ATK_ROLE_UNKNOWN;
+}
+
+}  // namespace
+}  // namespace accessible
+
+using namespace accessible;
+
+extern "C" {
+
+struct BrisvaneAccessible {
+    AtkObject parent;
+    char* path;
+    int kind;
+    gboolean defunct;  // its window was destroyed: it answers nothing but that
+};
+struct BrisvaneAccessibleClass {
+    AtkObjectClass parent_class;
+};
+
+GType brisvane_accessible_get_type();
+GType brisvane_frame_get_type();
+GType brisvane_slider_get_type();
+GType brisvane_button_get_type();
+GType brisvane_entry_get_type();
+
+}  // extern "C"
+
+namespace {
+
+std::map<std::string, AtkObject*> objects;  // every object made, by path; the map holds a ref
+
+BrisvaneAccessible* self(gpointer object) {
+    return reinterpret_cast<BrisvaneAccessible*>(object);
+}
+bool is_defunct(gpointer object) {
+    return self(object)->defunct != FALSE;
+}
+// The path of the object's widget. An object whose window was destroyed, which a reader may still
+// hold, has none: every question about it gets the safe answer, and nothing is reported.
+std::string path_of(gpointer object) {
+    if (is_defunct(object)) {
+        throw ui::Expected{};
+    }
+    return self(object)->path != nullptr ? self(object)->path : "";
+}
+
+}  // namespace
+
+extern "C" {
+
+static void brisvane_accessible_init(BrisvaneAccessible*) {}
+
+static void accessible_finalize(GObject* object) {
+    g_free(self(object)->path);
+    // AtkObject's own, whatever subtype this is.
+    G_OBJECT_CLASS(g_type_class_peek(ATK_TYPE_OBJECT))->finalize(object);
+}
+
+static const gchar* accessible_get_name(AtkObject* object) {
+    const std::string name =
+        is_defunct(object) ? "" : name_of(path_of(object), accessible::kind_of_object(object));
+    g_free(object->name);
+    object->name = g_strdup(name.c_str());
+    return object->name;
+}
+
+static const gchar* accessible_get_description(AtkObject* object) {
+    const std::string description = is_defunct(object) ? "" : description_of(path_of(object));
+    g_free(object->description);
+    object->description = g_strdup(description.c_str());
+    return object->description;
+}
+
+static AtkRole accessible_get_role(AtkObject* object) {
+    const Kind kind = accessible::kind_of_object(object);
+    // A window kept with another (transient for it), as an About window is, is a dialog.
+    if (kind == Kind::Frame && !is_defunct(object) &&
+        !call({"wm", "transient", path_of(object)}).empty()) {
+        return ATK_ROLE_DIALOG;
+    }
+    return role_of(kind);
+}
+
+static gint accessible_get_n_children(AtkObject* object) {
+    return child_count(path_of(object), accessible::kind_of_object(object));
+}
+
+static AtkObject* accessible_ref_child(AtkObject* object, gint index) {
+    const auto child = child_at(path_of(object), accessible::kind_of_object(object), index);
+    return child ? ATK_OBJECT(g_object_ref(object_for(child->path, child->kind))) : nullptr;
+}
+
+static AtkObject* accessible_get_parent(AtkObject* object) {
+    const Kind kind = accessible::kind_of_object(object);
+    if (kind == Kind::Application) {
+        return nullptr;
+    }
+    if (kind == Kind::Frame || kind == Kind::Alert || kind == Kind::Menu) {
+        return application();
+    }
+    if (const auto entry = menu_entry(path_of(object))) {
+        return object_for(entry->menu, Kind::Menu);
+    }
+    const std::string top = call({"winfo", "toplevel", path_of(object)});
+    return object_for(top, kind_of(top));
+}
+
+static gint accessible_get_index_in_parent(AtkObject* object) {
+    AtkObject* parent = accessible_get_parent(object);
+    if (parent == nullptr) {
+        return -1;
+    }
+    return index_of_child(path_of(parent), accessible::kind_of_object(parent), path_of(object));
+}
+
+// A menu's entry: shown while its menu is, focused while it is the active one.
+static AtkStateSet* add_menu_entry_states(const MenuEntry& entry, AtkStateSet* states) {
+    if (call({entry.menu, "entrycget", entry.index, "-state"}) != "disabled") {
+        atk_state_set_add_state(states, ATK_STATE_ENABLED);
+        atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
+    }
+    atk_state_set_add_state(states, ATK_STATE_SELECTABLE);
+    atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+    if (holds({"winfo", "viewable", entry.menu})) {
+        atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+        atk_state_set_add_state(states, ATK_STATE_SHOWING);
+        if (call({entry.menu, "index", "active"}) == std::to_string(entry.index)) {
+            atk_state_set_add_state(states, ATK_STATE_SELECTED);
+            atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+        }
+    }
+    return states;
+}
+
+static AtkStateSet* accessible_ref_state_set(AtkObject* object) {
+    AtkStateSet* states = atk_state_set_new();
+    if (is_defunct(object)) {
+        atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+        return states;
+    }
+    const std::string path = path_of(object);
+    const Kind kind = accessible::kind_of_object(object);
+    if (kind == Kind::Application || !exists(window_of(path))) {
+        return states;
+    }
+    if (kind == Kind::MenuItem) {
+        return add_menu_entry_states(*menu_entry(path), states);
+    }
+    atk_state_set_add_state(states, ATK_STATE_ENABLED);
+    atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
+    if (holds({"winfo", "viewable", path})) {
+        atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+        atk_state_set_add_state(states, ATK_STATE_SHOWING);
+    }
+    if (kind == Kind::Frame || kind == Kind::Alert) {
+        const std::string focus = call({"focus"});
+        if (!focus.empty() && call({"winfo", "toplevel", focus}) == path) {
+            atk_state_set_add_state(states, ATK_STATE_ACTIVE);
+        }
+        return states;
+    }
+    if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry) {
+        atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+        if (call({"focus"}) == path) {
+            atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+        }
+    }
+    if (kind == Kind::Slider) {
+        atk_state_set_add_state(states, ATK_STATE_HORIZONTAL);
+    }
+    if (kind == Kind::Entry) {
+        atk_state_set_add_state(states, ATK_STATE_EDITABLE);
+        atk_state_set_add_state(states, ATK_STATE_SINGLE_LINE);
+    }
+    return states;
+}
+
+static void brisvane_accessible_class_init(BrisvaneAccessibleClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = ui::guarded<accessible_finalize>;
+    AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+    atk->get_name = ui::guarded<accessible_get_name>;
+    atk->get_description = ui::guarded<accessible_get_description>;
+    atk->get_role = ui::guarded<accessible_get_role>;
+    atk->get_n_children = ui::guarded<accessible_get_n_children>;
+    atk->ref_child = ui::guarded<accessible_ref_child>;
+    atk->get_parent = ui::guarded<accessible_get_parent>;
+    atk->get_index_in_parent = ui::guarded<accessible_get_index_in_parent>;
+    atk->ref_state_set = ui::guarded<accessible_ref_state_set>;
+}
+
+// Where the widget is on the screen, from Tk, then as `coords` asks.
+static void component_get_extents(AtkComponent* component, gint* x, gint* y, gint* width,
+                                  gint* height, AtkCoordType coords) {
+    *x = *y = *width = *height = 0;
+    const std::string path = path_of(component);
+    const std::string window = window_of(path);
+    if (accessible::kind_of_object(component) == Kind::Application || !exists(window)) {
+        return;
+    }
+    *x = number({"winfo", "rootx", window});
+    *y = number({"winfo", "rooty", window});
+    *width = number({"winfo", "width", window});
+    *height = number({"winfo", "height", window});
+    if (const auto entry = menu_entry(path)) {
+        // An entry's band of its menu: from its top to the next entry's, or to the menu's border.
+        const int top = number({entry->menu, "yposition", entry->index});
+        const int bottom =
+            entry->index < number({entry->menu, "index", "end"})
+                ? number({entry->menu, "yposition", entry->index + 1})
+                : *height - number({"winfo", "pixels", entry->menu,
+                                    the_interp.call({entry->menu, "cget", "-borderwidth"})});
+        *y += top;
+        *height = std::max(0, bottom - top);
+    }
+    const auto [left, top] = accessible::coordinate_origin(component, coords);
+    *x -= left;
+    *y -= top;
+}
+
+static gboolean component_grab_focus(AtkComponent* component) {
+    const std::string path = path_of(component);
+    if (accessible::kind_of_object(component) == Kind::Application || !exists(window_of(path)) ||
+        !reachable(path)) {
+        return FALSE;
+    }
+    if (const auto entry = menu_entry(path)) {
+        run_when_idle(path, {{entry->menu, "activate", entry->index}});
+    } else {
+        run_when_idle(path, {{"focus", path}});
+    }
+    return TRUE;
+}
+
+static void component_init(AtkComponentIface* iface) {
+    iface->get_extents = ui::guarded<component_get_extents>;
+    iface->grab_focus = ui::guarded<component_grab_focus>;
+}
+
+G_DEFINE_TYPE_WITH_CODE(BrisvaneAccessible, brisvane_accessible, ATK_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, component_init))
+
+// A window of the program: a frame, whose window signals say when it is activated.
+static void window_init(AtkWindowIface*) {}
+typedef BrisvaneAccessible BrisvaneFrame;
+typedef BrisvaneAccessibleClass BrisvaneFrameClass;
+static void brisvane_frame_init(BrisvaneFrame*) {}
+static void brisvane_frame_class_init(BrisvaneFrameClass*) {}
+G_DEFINE_TYPE_WITH_CODE(BrisvaneFrame, brisvane_frame, brisvane_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, window_init))
+
+// The slider: its value, range and step; setting the value moves it.
+// One of the slider's numbers: its value (`get`) or an option's (`cget -from`).
+static double slider_number(AtkValue* value, const char* option = nullptr) {
+    const std::string path = path_of(value);
+    return the_interp.to_double(option == nullptr ? the_interp.call({path, "get"})
+                                                  : the_interp.call({path, "cget", option}));
+}
+static void set_double(GValue* out, double number) {
+    g_value_init(out, G_TYPE_DOUBLE);
+    g_value_set_double(out, number);
+}
+static void value_get_current(AtkValue* value, GValue* out) {
+    set_double(out, slider_number(value));
+}
+static void value_get_minimum(AtkValue* value, GValue* out) {
+    set_double(out, slider_number(value, "-from"));
+}
+static void value_get_maximum(AtkValue* value, GValue* out) {
+    set_double(out, slider_number(value, "-to"));
+}
+static void value_get_increment(AtkValue* value, GValue* out) {
+    set_double(out, slider_number(value, "-resolution"));
+}
+static gboolean value_set_current(AtkValue* value, const GValue* in) {
+    if (!G_VALUE_HOLDS_DOUBLE(in) || !std::isfinite(g_value_get_double(in))) {
+        return FALSE;
+    }
+    run_when_idle(path_of(value), {{path_of(value), "set", g_value_get_double(in)}});
+    return TRUE;
+}
+static void value_get_value_and_text(AtkValue* value, gdouble* current, gchar** text) {
+    *current = 0;
+    if (text != nullptr) {
+        *text = nullptr;
+    }
+    const tcl::Obj shown = the_interp.call({path_of(value), "get"});
+    *current = the_interp.to_double(shown);
+    if (text != nullptr) {
+        *text = g_strdup(shown.str().c_str());
+    }
+}
+static AtkRange* value_get_range(AtkValue* value) {
+    return atk_range_new(slider_number(value, "-from"), slider_number(value, "-to"), nullptr);
+}
+static gdouble value_get_step(AtkValue* value) {
+    return slider_number(value, "-resolution");
+}
+static void value_set_value(AtkValue* value, gdouble new_value) {
+    if (!std::isfinite(new_value)) {
+        return;
+    }
+    run_when_idle(path_of(value), {{path_of(value), "set", new_value}});
+}
+static void value_init(AtkValueIface* iface) {
+    iface->get_current_value = ui::guarded<value_get_current>;
+    iface->get_maximum_value = ui::guarded<value_get_maximum>;
+    iface->get_minimum_value = ui::guarded<value_get_minimum>;
+    iface->get_minimum_increment = ui::guarded<value_get_increment>;
+    iface->set_current_value = ui::guarded<value_set_current>;
+    iface->get_value_and_text = ui::guarded<value_get_value_and_text>;
+    iface->get_range = ui::guarded<value_get_range>;
+    iface->get_increment = ui::guarded<value_get_step>;
+    iface->set_value = ui::guarded<value_set_value>;
+}
+typedef BrisvaneAccessible BrisvaneSlider;
+typedef BrisvaneAccessibleClass BrisvaneSliderClass;
+static void brisvane_slider_init(BrisvaneSlider*) {}
+static void brisvane_slider_class_init(BrisvaneSliderClass*) {}
+G_DEFINE_TYPE_WITH_CODE(BrisvaneSlider, brisvane_slider, brisvane_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, value_init))
+
+// A push button or a menu's entry: one action, "click", which does what a click does.
+static gint action_get_n_actions(AtkAction*) {
+    return 1;
+}
+static const gchar* action_get_name(AtkAction*, gint index) {
+    return index == 0 ? "click" : nullptr;
+}
+static gboolean action_do_action(AtkAction* action, gint index) {
+    if (index != 0) {
+        return FALSE;
+    }
+    const std::string path = path_of(action);
+    if (!exists(window_of(path)) || !reachable(path)) {
+        return FALSE;
+    }
+    if (const auto entry = menu_entry(path)) {
+        // As Return on the entry does: the menu closes, then the entry's command runs.
+        run_when_idle(
+            path, {{entry->menu, "activate", entry->index}, {"::tk::MenuInvoke", entry->menu, 0}});
+    } else {
+        run_when_idle(path, {{path, "invoke"}});
+    }
+    return TRUE;
+}
+static void action_init(AtkActionIface* iface) {
+    iface->get_n_actions = ui::guarded<action_get_n_actions>;
+    iface->get_name = ui::guarded<action_get_name>;
+    iface->do_action = ui::guarded<action_do_action>;
+}
+typedef BrisvaneAccessible BrisvaneButton;
+typedef BrisvaneAccessibleClass BrisvaneButtonClass;
+static void brisvane_button_init(BrisvaneButton*) {}
+static void brisvane_button_class_init(BrisvaneButtonClass*) {}
+G_DEFINE_TYPE_WITH_CODE(BrisvaneButton, brisvane_button, brisvane_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, action_init))
+
+// An entry: its text, caret and selection, one run of attributes over the whole text, and its
+// editing. Offsets from a reader may be anything a gint holds: each is taken into the text.
+static generator::Secret entry_text(AtkText* text) {
+    return row_text(path_of(text));
+}
+static gint clamped(long offset, long length) {
+    return static_cast<gint>(std::clamp(offset, 0L, length));
+}
+// Tk's index of the row's character `offset`, which may be anything a gint holds.
+static int toolkit_position(const std::string& path, long offset) {
+    return static_cast<int>(toolkit_index(row_text(path).view(), offset));
+}
+// Tk's indexes of the row's characters `start` and `end`, from one reading of the row.
+static std::pair<int, int> toolkit_span(const std::string& path, long start, long end) {
+    const generator::Secret row = row_text(path);
+    return {static_cast<int>(toolkit_index(row.view(), start)),
+            static_cast<int>(toolkit_index(row.view(), end))};
+}
+// A copy for ATK, never nothing: "" for an empty text.
+static gchar* copy_of(std::string_view text) {
+    return text.empty() ? g_strdup("") : g_strndup(text.data(), text.size());
+}
+static gchar* text_get_text(AtkText* text, gint start, gint end) {
+    const generator::Secret text_now = entry_text(text);
+    const std::string_view all = text_now.view();
+    const glong length = characters(all);
+    if (end < 0 || end > length) {
+        end = static_cast<gint>(length);
+    }
+    start = std::clamp<gint>(start, 0, end);
+    return copy_of(characters_of(all, start, end));
+}
+static gint text_get_character_count(AtkText* text) {
+    return static_cast<gint>(characters(entry_text(text).view()));
+}
+static gint text_get_caret_offset(AtkText* text) {
+    const std::string path = path_of(text);
+    return static_cast<gint>(
+        reader_offset(row_text(path).view(), number({path, "index", "insert"})));
+}
+static gunichar text_get_character_at_offset(AtkText* text, gint offset) {
+    const generator::Secret text_now = entry_text(text);
+    const std::string_view all = text_now.view();
+    if (offset < 0 || offset >= characters(all)) {
+        return 0;
+    }
+    return g_utf8_get_char(characters_of(all, offset, offset).data());
+}
+// The piece of a row's text before, at or after the one at `offset`, with its bounds.
+static gchar* entry_piece(AtkText* text, gint offset, Boundary boundary, int step, gint* start,
+                          gint* end) {
+    const generator::Secret text_now = entry_text(text);
+    return accessible::text_piece(text_now.view(), offset, boundary, step, start, end);
+}
+static gchar* text_get_text_at_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
+                                      gint* start, gint* end) {
+    return entry_piece(text, offset, boundary_of(boundary), 0, start, end);
+}
+static gchar* text_get_text_before_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
+                                          gint* start, gint* end) {
+    return entry_piece(text, offset, boundary_of(boundary), -1, start, end);
+}
+static gchar* text_get_text_after_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
+                                         gint* start, gint* end) {
+    return entry_piece(text, offset, boundary_of(boundary), 1, start, end);
+}
+// Never nothing: for a granularity it does not know, atk-bridge would fall back on an assertion
+// that ends the program.
+static gchar* text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
+                                        gint* start, gint* end) {
+    return entry_piece(text, offset, boundary_of_granularity(granularity), 0, start, end);
+}
+static gint text_get_n_selections(AtkText* text) {
+    return holds({path_of(text), "selection", "present"}) ? 1 : 0;
+}
+static gchar* text_get_selection(AtkText* text, gint index, gint* start, gint* end) {
+    *start = *end = 0;
+    if (index != 0 || text_get_n_selections(text) == 0) {
+        return nullptr;
+    }
+    const std::string path = path_of(text);
+    const generator::Secret row = row_text(path);
+    *start = static_cast<gint>(reader_offset(row.view(), number({path, "index", "sel.first"})));
+    *end = static_cast<gint>(reader_offset(row.view(), number({path, "index", "sel.last"})));
+    return copy_of(characters_of(row.view(), *start, *end));
+}
+static gboolean text_set_caret_offset(AtkText* text, gint offset) {
+    const std::string path = path_of(text);
+    run_when_idle(path, {{path, "icursor", toolkit_position(path, offset)}});
+    return TRUE;
+}
+static gboolean text_set_selection(AtkText* text, gint index, gint start, gint end) {
+    if (index != 0) {
+        return FALSE;
+    }
+    const std::string path = path_of(text);
+    const auto [from, to] = toolkit_span(path, start, end);
+    run_when_idle(path, {{path, "selection", "range", from, to}});
+    return TRUE;
+}
+static gboolean text_add_selection(AtkText* text, gint start, gint end) {
+    return text_set_selection(text, 0, start, end);
+}
+static gboolean text_remove_selection(AtkText* text, gint index) {
+    if (index != 0) {
+        return FALSE;
+    }
+    run_when_idle(path_of(text), {{path_of(text), "selection", "clear"}});
+    return TRUE;
+}
+// Where a character is, from Tk's box of it in the row.
+static void text_get_character_extents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
+                                       gint* height, AtkCoordType coords) {
+    *x = *y = *width = *height = 0;
+    const std::string path = path_of(text);
+    if (!exists(path)) {
+        return;
+    }
+    // Tk takes an index outside the row to its nearest end.
+    const auto box =
+        the_interp.to_list(the_interp.call({path, "bbox", toolkit_position(path, offset)}));
+    if (box.size() == 4) {
+        const auto [left, top] = coordinate_origin(text, coords);
+        *x = number({"winfo", "rootx", path}) + the_interp.to_int(box[0]) - left;
+        *y = number({"winfo", "rooty", path}) + the_interp.to_int(box[1]) - top;
+        *width = the_interp.to_int(box[2]);
+        *height = the_interp.to_int(box[3]);
+    }
+}
+// Where characters `start` up to `end` are: from the first's box to the last's. Without it, ATK
+// would ask for each character in turn, up to any end a reader names.
+static void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType coords,
+                                   AtkTextRectangle* rectangle) {
+    const long length = text_get_character_count(text);
+    gint last_x = 0;
+    gint last_y = 0;
+    gint last_width = 0;
+    gint last_height = 0;
+    text_get_character_extents(text, clamped(start, length), &rectangle->x, &rectangle->y,
+                               &rectangle->width, &rectangle->height, coords);
+    text_get_character_extents(text, clamped(static_cast<long>(end) - 1, length), &last_x, &last_y,
+                               &last_width, &last_height, coords);
+    rectangle->width = std::max(0, last_x + last_width - rectangle->x);
+}
+// The pieces of text inside a rectangle: none are told. Without it, ATK would ask where each
+// character is, reading the whole row for each.
+static AtkTextRange** text_get_bounded_ranges(AtkText*, AtkTextRectangle*, AtkCoordType,
+                                              AtkTextClipType, AtkTextClipType) {
+    return g_new0(AtkTextRange*, 1);
+}
+static AtkAttributeSet* text_get_run_attributes(AtkText* text, gint, gint* start, gint* end) {
+    *start = *end = 0;
+    *end = text_get_character_count(text);
+    auto* attribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+    attribute->name = g_strdup(atk_text_attribute_get_name(ATK_TEXT_ATTR_EDITABLE));
+    attribute->value = g_strdup("true");
+    return g_slist_prepend(nullptr, attribute);
+}
+static void text_init(AtkTextIface* iface) {
+    iface->get_text = ui::guarded<text_get_text>;
+    iface->get_character_count = ui::guarded<text_get_character_count>;
+    iface->get_caret_offset = ui::guarded<text_get_caret_offset>;
+    iface->get_character_at_offset = ui::guarded<text_get_character_at_offset>;
+    iface->get_text_at_offset = ui::guarded<text_get_text_at_offset>;
+    iface->get_text_before_offset = ui::guarded<text_get_text_before_offset>;
+    iface->get_text_after_offset = ui::guarded<text_get_text_after_offset>;
+    iface->get_string_at_offset = ui::guarded<text_get_string_at_offset>;
+    iface->get_n_selections = ui::guarded<text_get_n_selections>;
+    iface->get_selection = ui::guarded<text_get_selection>;
+    iface->set_caret_offset = ui::guarded<text_set_caret_offset>;
+    iface->set_selection = ui::guarded<text_set_selection>;
+    iface->add_selection = ui::guarded<text_add_selection>;
+    iface->remove_selection = ui::guarded<text_remove_selection>;
+    iface->get_run_attributes = ui::guarded<text_get_run_attributes>;
+    iface->get_character_extents = ui::guarded<text_get_character_extents>;
+    iface->get_range_extents = ui::guarded<text_get_range_extents>;
+    iface->get_bounded_ranges = ui::guarded<text_get_bounded_ranges>;
+}
+typedef BrisvaneAccessible BrisvaneEntry;
+typedef BrisvaneAccessibleClass BrisvaneEntryClass;
+// An entry's text changed as typing and the context menu would change it; the text a reader
+// gives is one word of the command, never script.
+static std::string given_text(const gchar* text, gint length) {
+    if (text == nullptr || !g_utf8_validate(text, -1, nullptr)) {
+        return {};
+    }
+    const glong characters = g_utf8_strlen(text, -1);
+    const gchar* end = g_utf8_offset_to_pointer(
+        text, length < 0 ? characters : std::min<glong>(length, characters));
+    return std::string(text, static_cast<std::size_t>(end - text));
+}
+// Whether an entry holding `characters` may hold them, by the program's bound.
+static bool within_limit(long characters) {
+    return the_description.entry_limit == 0 || characters <= the_description.entry_limit;
+}
+static void editable_set_text_contents(AtkEditableText* text, const gchar* contents) {
+    const std::string path = path_of(text);
+    const std::string given = given_text(contents, -1);
+    if (!within_limit(characters(given))) {
+        run_when_idle(path, {{"bell", "-displayof", path}});
+        return;
+    }
+    run_when_idle(path, {{path, "delete", 0, "end"}, {path, "insert", 0, internal_text(given)}});
+}
+static void editable_insert_text(AtkEditableText* text, const gchar* string, gint length,
+                                 gint* position) {
+    const std::string path = path_of(text);
+    const std::string inserted = given_text(string, length);
+    const generator::Secret row = row_text(path);
+    const gint at = clamped(*position, characters(row.view()));
+    if (!within_limit(characters(row.view()) + characters(inserted))) {
+        run_when_idle(path, {{"bell", "-displayof", path}});
+        return;
+    }
+    run_when_idle(path, {{path, "insert", static_cast<int>(toolkit_index(row.view(), at)),
+                          internal_text(inserted)}});
+    // Where the inserted text ends, which a row can hold: never past what a gint holds.
+    *position = clamped(at + g_utf8_strlen(inserted.c_str(), -1), std::numeric_limits<gint>::max());
+}
+static void editable_delete_text(AtkEditableText* text, gint start, gint end) {
+    const std::string path = path_of(text);
+    const auto [from, to] = toolkit_span(path, start, end);
+    run_when_idle(path, {{path, "delete", from, to}});
+}
+// Cut, copy and paste go through the program's own clipboard bindings, as the menu's do.
+static void editable_cut_text(AtkEditableText* text, gint start, gint end) {
+    const std::string path = path_of(text);
+    const auto [from, to] = toolkit_span(path, start, end);
+    run_when_idle(path,
+                  {{path, "selection", "range", from, to}, {"event", "generate", path, "<<Cut>>"}});
+}
+static void editable_copy_text(AtkEditableText* text, gint start, gint end) {
+    const std::string path = path_of(text);
+    const auto [from, to] = toolkit_span(path, start, end);
+    run_when_idle(
+        path, {{path, "selection", "range", from, to}, {"event", "generate", path, "<<Copy>>"}});
+}
+static void editable_paste_text(AtkEditableText* text, gint position) {
+    const std::string path = path_of(text);
+    run_when_idle(path, {{path, "icursor", toolkit_position(path, position)},
+                         {"event", "generate", path, "<<Paste>>"}});
+}
+static void editable_text_init(AtkEditableTextIface* iface) {
+    iface->set_text_contents = ui::guarded<editable_set_text_contents>;
+    iface->insert_text = ui::guarded<editable_insert_text>;
+    iface->delete_text = ui::guarded<editable_delete_text>;
+    iface->cut_text = ui::guarded<editable_cut_text>;
+    iface->copy_text = ui::guarded<editable_copy_text>;
+    iface->paste_text = ui::guarded<editable_paste_text>;
+}
+static void brisvane_entry_init(BrisvaneEntry*) {}
+static void brisvane_entry_class_init(BrisvaneEntryClass*) {}
+G_DEFINE_TYPE_WITH_CODE(BrisvaneEntry, brisvane_entry, brisvane_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, text_init)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, editable_text_init))
+
+// atk-bridge answers Text.GetStringAtOffset through this function, and when it answers nothing
+// the bridge falls back on older calls that end the program with an assertion for a granularity
+// they do not know. libatk's own answers nothing for any negative offset, whatever the object
+// does; this one, which the bridge finds first since it is loaded as this module's dependency,
+// never does. A negative offset has no piece: "" from -1 to -1, as libatk's bounds say.
+gchar* atk_text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
+                                     gint* start_offset, gint* end_offset) {
+    gint start = -1;
+    gint end = -1;
+    gchar* piece = nullptr;
+    if (offset >= 0 && ATK_IS_TEXT(text) && ATK_TEXT_GET_IFACE(text)->get_string_at_offset) {
+        piece =
+            ATK_TEXT_GET_IFACE(text)->get_string_at_offset(text, offset, granularity, &start, &end);
+    }
+    if (start_offset != nullptr) {
+        *start_offset = start;
+    }
+    if (end_offset != nullptr) {
+        *end_offset = end;
+    }
+    return piece != nullptr ? piece : g_strdup("");
+}
+
+}  // extern "C"
+
+namespace accessible {
+
+gchar* text_piece(std::string_view text, gint offset, Boundary boundary, int step, gint* start,
+                  gint* end) {
+    const Span piece = piece_near(CodePoints(text), offset, boundary, step);
+    *start = static_cast<gint>(piece.start);
+    *end = static_cast<gint>(piece.end);
+    return copy_of(characters_of(text, piece.start, piece.end));
+}
+
+Boundary boundary_of(AtkTextBoundary boundary) {
+    switch (boundary) {
+        case ATK_TEXT_BOUNDARY_CHAR:
+            return Boundary::Character;
+        case ATK_TEXT_BOUNDARY_WORD_START:
+            return Boundary::WordStart;
+        case ATK_TEXT_BOUNDARY_WORD_END:
+            return Boundary::WordEnd;
+        case ATK_TEXT_BOUNDARY_SENTENCE_START:
+        case ATK_TEXT_BOUNDARY_SENTENCE_END:
+        case ATK_TEXT_BOUNDARY_LINE_START:
+        case ATK_TEXT_BOUNDARY_LINE_END:
+            return Boundary::Line;
+    }
+    return Boundary::Nothing;
+}
+
+Boundary boundary_of_granularity(AtkTextGranularity granularity) {
+    switch (granularity) {
+        case ATK_TEXT_GRANULARITY_CHAR:
+            return Boundary::Character;
+        case ATK_TEXT_GRANULARITY_WORD:
+            return Boundary::Word;
+        case ATK_TEXT_GRANULARITY_SENTENCE:
+        case ATK_TEXT_GRANULARITY_LINE:
+        case ATK_TEXT_GRANULARITY_PARAGRAPH:
+            return Boundary::Line;
+    }
+    return Boundary::Nothing;
+}
+
+std::string path_of_object(gpointer object) {
+    return path_of(object);
+}
+
+std::pair<int, int> coordinate_origin(gpointer object, AtkCoordType coords) {
+    if (coords == ATK_XY_WINDOW) {
+        const std::string top = call({"winfo", "toplevel", window_of(path_of(object))});
+        return {number({"winfo", "rootx", top}), number({"winfo", "rooty", top})};
+    }
+    if (coords == ATK_XY_PARENT) {
+        AtkObject* parent = atk_object_get_parent(ATK_OBJECT(object));
+        if (parent != nullptr && ATK_IS_COMPONENT(parent) &&
+            kind_of_object(parent) != Kind::Application) {
+            gint x = 0;
+            gint y = 0;
+            gint width = 0;
+            gint height = 0;
+            atk_component_get_extents(ATK_COMPONENT(parent), &x, &y, &width, &height,
+                                      ATK_XY_SCREEN);
+            return {x, y};
+        }
+    }
+    return {0, 0};
+}
+
+Kind kind_of_object(gpointer object) {
+    return static_cast<Kind>(self(object)->kind);
+}
+
+AtkObject* application() {
+    return object_for("", Kind::Application);
+}
+
+AtkObject* find_object(const std::string& path) {
+    const auto found = objects.find(path);
+    return found == objects.end() ? nullptr : found->second;
+}
+
+void forget_object(const std::string& path) {
+    // The window's own object, and a menu's entries, whose paths are the menu's, '#' and more.
+    const auto first = objects.lower_bound(path);
+    auto last = first;
+    while (last != objects.end() && (last->first == path || last->first.starts_with(path + "#"))) {
+        ++last;
+    }
+    std::vector<AtkObject*> gone;
+    for (auto at = first; at != last; ++at) {
+        gone.push_back(at->second);
+        self(at->second)->defunct = TRUE;
+    }
+    objects.erase(first, last);
+    for (AtkObject* object : gone) {
+        atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+        g_object_unref(object);
+    }
+}
+
+AtkObject* object_for(const std::string& path, Kind kind) {
+    const std::string key = kind == Kind::Application ? "" : path;
+    if (const auto found = objects.find(key); found != objects.end()) {
+        return found->second;
+    }
+    const GType type = kind == Kind::Slider                             ? brisvane_slider_get_type()
+                       : kind == Kind::Button || kind == Kind::MenuItem ? brisvane_button_get_type()
+                       : kind == Kind::Entry                            ? brisvane_entry_get_type()
+                       : kind == Kind::Label                            ? label_type()
+                       : kind == Kind::Frame || kind == Kind::Alert
+                           ? brisvane_frame_get_type()
+                           : brisvane_accessible_get_type();
+    auto* object = static_cast<BrisvaneAccessible*>(g_object_new(type, nullptr));
+    object->path = g_strdup(path.c_str());
+    object->kind = static_cast<int>(kind);
+    atk_object_initialize(ATK_OBJECT(object), nullptr);
+    objects[key] = ATK_OBJECT(object);
+    watch_window(key);
+    return ATK_OBJECT(object);
+}
+
+}  // namespace accessible

@@ -1,0 +1,63 @@
+// A screen reader's requests (press, focus, set a value, move the caret), carried out from
+// Tcl's idle queue rather than inside the D-Bus call that brought them.
+
+#include "accessibility/module/requests.hpp"
+
+#include <memory>
+#include <vector>
+
+#include "accessibility/module/widgets.hpp"
+#include "tcl/c_callback.hpp"
+
+namespace accessible {
+namespace {
+
+void (*follow_up)(const std::string& window) = nullptr;
+
+bool blocked_by_grab(const std::string& path) {
+    const std::string grab = call({"grab", "current"});
+    return !grab.empty() && call({"winfo", "toplevel", path}) != call({"winfo", "toplevel", grab});
+}
+
+struct Request {
+    std::string target;                           // the object's path
+    std::vector<std::vector<tcl::Obj>> commands;  // run in order, each from its words
+};
+
+void run_request(ClientData data) {
+    const std::unique_ptr<Request> request(static_cast<Request*>(data));
+    const std::string window = window_of(request->target);
+    if (!exists(window) || !reachable(request->target) || blocked_by_grab(window)) {
+        return;
+    }
+    for (const auto& words : request->commands) {
+        // A failure goes, with Tcl's trace of it, to the program's background error handler.
+        if (tcl::evaluate(the_interp.get(), words) != TCL_OK) {
+            Tcl_BackgroundException(the_interp.get(), TCL_ERROR);
+            return;
+        }
+    }
+    // A reader that moved the slider or a row's caret hears it as if a key had done it.
+    if (follow_up != nullptr && exists(window)) {
+        follow_up(window);
+    }
+}
+
+}  // namespace
+
+void run_when_idle(const std::string& target,
+                   std::initializer_list<std::initializer_list<tcl::Obj>> commands) {
+    auto request = std::make_unique<Request>();
+    request->target = target;
+    for (const auto& words : commands) {
+        request->commands.emplace_back(words);
+    }
+    // The idle handler owns the request from here on.
+    Tcl_DoWhenIdle(ui::guarded<run_request>, request.release());
+}
+
+void after_each_request(void (*announce)(const std::string& window)) {
+    follow_up = announce;
+}
+
+}  // namespace accessible

@@ -1,0 +1,287 @@
+// What the program's windows are to a screen reader, read from Tk each time it is asked: which
+// kind of object each is, what it holds, its name, and the order a reader meets them in.
+
+#include "accessibility/module/widgets.hpp"
+
+#include <glib.h>
+#include <tk.h>
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <unordered_set>
+
+#include "accessibility/module/external_text.hpp"
+#include "tcl/c_callback.hpp"
+
+namespace accessible {
+
+tcl::InterpRef the_interp;
+Description the_description;
+
+std::string call(std::initializer_list<tcl::Obj> words) {
+    return the_interp.call(words).str();
+}
+
+int number(std::initializer_list<tcl::Obj> words) {
+    return the_interp.to_int(the_interp.call(words));
+}
+
+bool holds(std::initializer_list<tcl::Obj> words) {
+    return the_interp.to_bool(the_interp.call(words));
+}
+
+bool exists(const std::string& path) {
+    return holds({"winfo", "exists", path});
+}
+
+namespace {
+
+// What is told of a watched window's end, and the windows watched: each has one handler, which
+// Tk lets go with the window.
+void (*told_of_end)(const std::string& path) = nullptr;
+std::unordered_set<std::string> watched;
+
+// Tk calls this with every structure event of a watched window; DestroyNotify comes from Tk
+// itself as it destroys the window, whatever the window's bindings and bindtags.
+void on_structure_event(ClientData data, XEvent* event) {
+    if (event->type != DestroyNotify) {
+        return;
+    }
+    const std::unique_ptr<std::string> path(static_cast<std::string*>(data));
+    watched.erase(*path);
+    if (told_of_end != nullptr) {
+        told_of_end(*path);
+    }
+}
+
+}  // namespace
+
+void when_window_destroyed(void (*tell)(const std::string& path)) {
+    told_of_end = tell;
+}
+
+void watch_window(const std::string& path) {
+    if (path.empty() || path.find('#') != std::string::npos || watched.contains(path)) {
+        return;
+    }
+    const Tk_Window main = Tk_MainWindow(the_interp.get());
+    const Tk_Window window =
+        main == nullptr ? nullptr : Tk_NameToWindow(the_interp.get(), path.c_str(), main);
+    if (window == nullptr) {
+        Tcl_ResetResult(the_interp.get());
+        return;
+    }
+    auto data = std::make_unique<std::string>(path);
+    Tk_CreateEventHandler(window, StructureNotifyMask, ui::guarded<on_structure_event>,
+                          data.release());
+    watched.insert(path);
+}
+
+generator::Secret row_text(const std::string& path) {
+    // Converted straight from the command's result, so that no other copy of ours is made.
+    return external_text(the_interp.call({path, "get"}).get());
+}
+
+std::string shown_text(std::initializer_list<tcl::Obj> words) {
+    return std::string(external_text(the_interp.call(words).get()).view());
+}
+
+bool reachable(const std::string& path) {
+    const auto entry = menu_entry(path);
+    return !entry || holds({"winfo", "ismapped", entry->menu});
+}
+
+long characters(std::string_view text) {
+    return g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
+}
+
+std::string entry_path(const std::string& menu, int index) {
+    return menu + "#" + std::to_string(index);
+}
+
+std::optional<MenuEntry> menu_entry(const std::string& path) {
+    const auto hash = path.rfind('#');
+    if (hash == std::string::npos) {
+        return std::nullopt;
+    }
+    // Made by entry_path: a number follows the '#'.
+    int index = 0;
+    std::from_chars(path.data() + hash + 1, path.data() + path.size(), index);
+    return MenuEntry{path.substr(0, hash), index};
+}
+
+std::string window_of(const std::string& path) {
+    const auto entry = menu_entry(path);
+    return entry ? entry->menu : path;
+}
+
+Kind kind_of_class(const std::string& window_class) {
+    for (const ClassRole& known : the_description.roles) {
+        if (known.window_class == window_class) {
+            switch (known.role) {
+                case Role::Window:
+                    return Kind::Frame;
+                case Role::Alert:
+                    return Kind::Alert;
+                case Role::Menu:
+                    return Kind::Menu;
+                case Role::Label:
+                    return Kind::Label;
+                case Role::Slider:
+                    return Kind::Slider;
+                case Role::Button:
+                    return Kind::Button;
+                case Role::Entry:
+                    return Kind::Entry;
+                case Role::Hidden:
+                    return Kind::Hidden;
+            }
+        }
+    }
+    return Kind::Other;
+}
+
+Kind kind_of(const std::string& path) {
+    if (menu_entry(path)) {
+        return Kind::MenuItem;
+    }
+    // The main window is a window whatever its class.
+    return path == "." ? Kind::Frame : kind_of_class(call({"winfo", "class", path}));
+}
+
+bool is_toplevel(Kind kind) {
+    return kind == Kind::Frame || kind == Kind::Alert || kind == Kind::Menu;
+}
+
+namespace {
+
+// The side a packed window is packed on, from its `pack info`.
+std::string packed_side(const std::string& path) {
+    const auto info = the_interp.to_list(the_interp.call({"pack", "info", path}));
+    for (std::size_t i = 0; i + 1 < info.size(); i += 2) {
+        if (info[i].str() == "-side") {
+            return info[i + 1].str();
+        }
+    }
+    return "top";
+}
+
+std::vector<std::string> paths_in(const tcl::Obj& list) {
+    std::vector<std::string> paths;
+    for (const tcl::Obj& path : the_interp.to_list(list)) {
+        paths.push_back(path.str());
+    }
+    return paths;
+}
+
+}  // namespace
+
+// Siblings are read in the order the packer lays them out, top to bottom (those packed at the top
+// in their order, then those packed at the bottom from the last packed up), whether or not they
+// are shown yet; what the packer does not place (the rows' pages in their canvas, a grid) is read
+// in the order it was made.
+std::vector<Child> children_in_order(const std::string& path) {
+    std::vector<Child> found;
+    if (!exists(path)) {
+        return found;
+    }
+    const std::vector<std::string> children =
+        paths_in(the_interp.call({"winfo", "children", path}));
+    std::vector<std::string> in_order;
+    std::vector<std::string> at_bottom;
+    for (const std::string& slave : paths_in(the_interp.call({"pack", "slaves", path}))) {
+        (packed_side(slave) == "bottom" ? at_bottom : in_order).push_back(slave);
+    }
+    in_order.insert(in_order.end(), at_bottom.rbegin(), at_bottom.rend());
+    // A window packed elsewhere (with -in) is not this one's child.
+    const std::unordered_set<std::string> child_set(children.begin(), children.end());
+    std::erase_if(in_order, [&](const std::string& slave) { return !child_set.contains(slave); });
+    const std::unordered_set<std::string> packed(in_order.begin(), in_order.end());
+    for (const std::string& child : children) {
+        if (!packed.contains(child)) {
+            in_order.push_back(child);
+        }
+    }
+    for (const std::string& child : in_order) {
+        const Kind kind = kind_of(child);
+        if (!is_toplevel(kind) && kind != Kind::Hidden) {
+            found.push_back({child, kind});
+        }
+    }
+    return found;
+}
+
+std::vector<Child> menu_entries(const std::string& menu) {
+    std::vector<Child> found;
+    const std::optional<int> last = tcl::int_if_any(the_interp.call({menu, "index", "end"}));
+    if (!last) {  // no entries
+        return found;
+    }
+    const int count = *last + 1;
+    for (int i = 0; i < count; ++i) {
+        const std::string type = call({menu, "type", i});
+        if (type != "separator" && type != "tearoff") {
+            found.push_back({entry_path(menu, i), Kind::MenuItem});
+        }
+    }
+    return found;
+}
+
+namespace {
+
+// A row's name, from its window's name: the program's row name and the row's number.
+std::string row_name(const std::string& path) {
+    const std::string& window = the_description.row_window;
+    const auto at = path.rfind('.');
+    const std::string_view name = std::string_view(path).substr(at + 1);
+    if (window.empty() || !name.starts_with(window) || name.size() == window.size() ||
+        !std::all_of(name.begin() + static_cast<long>(window.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+        return the_description.row_name;
+    }
+    return the_description.row_name + " " + std::string(name.substr(window.size()));
+}
+
+}  // namespace
+
+std::string description_of(const std::string& path) {
+    for (const WindowDescribedBy& described : the_description.described_by) {
+        if (described.window == path && exists(described.label)) {
+            return shown_text({described.label, "cget", "-text"});
+        }
+    }
+    return {};
+}
+
+std::string name_of(const std::string& path, Kind kind) {
+    for (const WidgetName& named : the_description.names) {
+        if (named.path == path) {
+            return named.name;
+        }
+    }
+    switch (kind) {
+        case Kind::Application:
+            return the_description.application_name;
+        case Kind::Frame:
+        case Kind::Alert:
+            return shown_text({"wm", "title", path});
+        case Kind::Label:
+        case Kind::Button:
+            return shown_text({path, "cget", "-text"});
+        case Kind::Entry:
+            return row_name(path);
+        case Kind::MenuItem: {
+            const MenuEntry entry = *menu_entry(path);
+            return shown_text({entry.menu, "entrycget", entry.index, "-label"});
+        }
+        case Kind::Slider:
+        case Kind::Menu:
+        case Kind::Other:
+        case Kind::Hidden:
+            break;
+    }
+    return "";
+}
+
+}  // namespace accessible

@@ -1,0 +1,959 @@
+// Asking the session bus whether the desktop wants accessibility and where its accessibility
+// bus is, and checking that that bus answers, in D-Bus's own wire format: a connection that
+// never blocks past its deadline, the EXTERNAL authentication, a few method calls, and a reader
+// that checks every length in the replies against what was received.
+
+#include "accessibility/session_bus.hpp"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace accessibility::session_bus {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ---- The address ----
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// A value of an address with its %XX escapes undone; nothing when an escape is malformed.
+std::optional<std::string> unescaped(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '%') {
+            out.push_back(value[i]);
+            continue;
+        }
+        if (i + 2 >= value.size()) {
+            return std::nullopt;
+        }
+        const int high = hex_digit(value[i + 1]);
+        const int low = hex_digit(value[i + 2]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    return out;
+}
+
+// One `unix:key=value,...` entry's socket, when it names one.
+std::optional<UnixSocket> unix_entry(std::string_view entry) {
+    constexpr std::string_view transport = "unix:";
+    if (!entry.starts_with(transport)) {
+        return std::nullopt;
+    }
+    entry.remove_prefix(transport.size());
+    while (!entry.empty()) {
+        const std::size_t comma = entry.find(',');
+        const std::string_view pair = entry.substr(0, comma);
+        entry = comma == std::string_view::npos ? std::string_view() : entry.substr(comma + 1);
+        const std::size_t equals = pair.find('=');
+        if (equals == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::string_view key = pair.substr(0, equals);
+        if (key != "path" && key != "abstract") {
+            continue;
+        }
+        std::optional<std::string> name = unescaped(pair.substr(equals + 1));
+        // The name and, for a path, its terminating nul must fit in sun_path.
+        if (!name || name->empty() || name->find('\0') != std::string::npos ||
+            name->size() >= sizeof(sockaddr_un::sun_path)) {
+            return std::nullopt;
+        }
+        return UnixSocket{std::move(*name), key == "abstract"};
+    }
+    return std::nullopt;
+}
+
+// ---- Messages out ----
+
+constexpr std::uint8_t METHOD_CALL = 1;
+constexpr std::uint8_t METHOD_RETURN = 2;
+constexpr std::uint8_t ERROR = 3;
+constexpr std::uint8_t NO_AUTO_START = 0x2;
+constexpr std::uint8_t FIELD_PATH = 1;
+constexpr std::uint8_t FIELD_INTERFACE = 2;
+constexpr std::uint8_t FIELD_MEMBER = 3;
+constexpr std::uint8_t FIELD_REPLY_SERIAL = 5;
+constexpr std::uint8_t FIELD_DESTINATION = 6;
+constexpr std::uint8_t FIELD_SIGNATURE = 8;
+
+// Builds a message in little-endian order; D-Bus aligns each value to its size, counted from the
+// start of the message.
+class Writer {
+public:
+    void align(std::size_t to) {
+        while (m_bytes.size() % to != 0) {
+            m_bytes.push_back('\0');
+        }
+    }
+    void byte(std::uint8_t value) { m_bytes.push_back(static_cast<char>(value)); }
+    void u32(std::uint32_t value) {
+        align(4);
+        for (int shift = 0; shift < 32; shift += 8) {
+            byte(static_cast<std::uint8_t>(value >> shift));
+        }
+    }
+    void put_u32(std::size_t at, std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            m_bytes[at++] = static_cast<char>(value >> shift);
+        }
+    }
+    void string(std::string_view value) {
+        u32(static_cast<std::uint32_t>(value.size()));
+        m_bytes.append(value);
+        m_bytes.push_back('\0');
+    }
+    void signature(std::string_view value) {
+        byte(static_cast<std::uint8_t>(value.size()));
+        m_bytes.append(value);
+        m_bytes.push_back('\0');
+    }
+    // A header field: its code and a variant of one string-like value.
+    void field(std::uint8_t code, char type, std::string_view value) {
+        align(8);
+        byte(code);
+        signature(std::string_view(&type, 1));
+        if (type == 'g') {
+            signature(value);
+        } else {
+            string(value);
+        }
+    }
+    std::size_t size() const { return m_bytes.size(); }
+    const std::string& bytes() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+struct Call {
+    std::uint32_t serial;
+    bool may_start_service;
+    std::string_view destination, path, interface, member;
+    std::span<const std::string_view> arguments;  // strings, all of them
+};
+
+std::string method_call(const Call& call) {
+    Writer out;
+    out.byte('l');
+    out.byte(METHOD_CALL);
+    out.byte(call.may_start_service ? 0 : NO_AUTO_START);
+    out.byte(1);  // the protocol's version
+    out.u32(0);   // the body's length, filled in below
+    out.u32(call.serial);
+    out.u32(0);  // the header fields' length, filled in below
+    out.field(FIELD_PATH, 'o', call.path);
+    out.field(FIELD_INTERFACE, 's', call.interface);
+    out.field(FIELD_MEMBER, 's', call.member);
+    out.field(FIELD_DESTINATION, 's', call.destination);
+    if (!call.arguments.empty()) {
+        out.field(FIELD_SIGNATURE, 'g', std::string(call.arguments.size(), 's'));
+    }
+    out.put_u32(12, static_cast<std::uint32_t>(out.size() - 16));
+    out.align(8);
+    const std::size_t body = out.size();
+    for (std::string_view argument : call.arguments) {
+        out.string(argument);
+    }
+    out.put_u32(4, static_cast<std::uint32_t>(out.size() - body));
+    return out.bytes();
+}
+
+// ---- Messages in ----
+
+// Reads values from a received message, checking each against the bytes there are; after the
+// first failure every read gives zero and ok() is false.
+class Reader {
+public:
+    Reader(std::string_view bytes, bool big_endian, std::size_t at = 0)
+        : m_bytes(bytes), m_big_endian(big_endian), m_at(at) {}
+    bool ok() const { return m_ok; }
+    std::size_t at() const { return m_at; }
+    bool align(std::size_t to) {
+        const std::size_t aligned = (m_at + to - 1) / to * to;
+        return skip(aligned - m_at);
+    }
+    bool skip(std::size_t count) { return take(count).has_value(); }
+    std::uint8_t byte() {
+        const auto got = take(1);
+        return got ? static_cast<std::uint8_t>((*got)[0]) : 0;
+    }
+    std::uint32_t u32() {
+        if (!align(4)) {
+            return 0;
+        }
+        const auto got = take(4);
+        if (!got) {
+            return 0;
+        }
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const auto b = static_cast<std::uint8_t>((*got)[m_big_endian ? i : 3 - i]);
+            value = value << 8 | b;
+        }
+        return value;
+    }
+    std::string_view string() { return text(u32()); }
+    std::string_view signature() { return text(byte()); }
+
+private:
+    // `length` bytes and the nul that must follow them.
+    std::string_view text(std::uint32_t length) {
+        const auto got = take(static_cast<std::size_t>(length) + 1);
+        if (!got || got->back() != '\0') {
+            m_ok = false;
+            return {};
+        }
+        return got->substr(0, length);
+    }
+    std::optional<std::string_view> take(std::size_t count) {
+        if (!m_ok || count > m_bytes.size() - m_at) {
+            m_ok = false;
+            return std::nullopt;
+        }
+        const std::string_view got = m_bytes.substr(m_at, count);
+        m_at += count;
+        return got;
+    }
+    std::string_view m_bytes;
+    bool m_big_endian;
+    std::size_t m_at;
+    bool m_ok = true;
+};
+
+// ---- Values of any type, passed over by their signature ----
+
+constexpr int DEPTH_LIMIT = 64;  // D-Bus's own: arrays and structs each at most 32 deep
+
+// The alignment of a value whose type starts with `code`, which for the fixed types is also
+// their size; 0 when `code` starts no type.
+std::size_t alignment(char code) {
+    switch (code) {
+        case 'y':
+        case 'g':
+        case 'v':
+            return 1;
+        case 'n':
+        case 'q':
+            return 2;
+        case 'b':
+        case 'i':
+        case 'u':
+        case 'h':
+        case 's':
+        case 'o':
+        case 'a':
+            return 4;
+        case 'x':
+        case 't':
+        case 'd':
+        case '(':
+        case '{':
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+std::size_t complete_type(std::string_view signature, int depth = 0);
+
+// The length of the members of a struct or dict entry that starts `signature` and ends with
+// `close`, the brackets included; 0 when there are none or they do not close.
+std::size_t members(std::string_view signature, char close, int depth) {
+    std::size_t at = 1;
+    while (at < signature.size() && signature[at] != close) {
+        const std::size_t member = complete_type(signature.substr(at), depth + 1);
+        if (member == 0) {
+            return 0;
+        }
+        at += member;
+    }
+    return at > 1 && at < signature.size() ? at + 1 : 0;
+}
+
+// The length of the single complete type that starts `signature`; 0 when none does. A dict
+// entry is a type only as an array's element.
+std::size_t complete_type(std::string_view signature, int depth) {
+    if (signature.empty() || depth > DEPTH_LIMIT) {
+        return 0;
+    }
+    switch (signature[0]) {
+        case 'a': {
+            const std::string_view element = signature.substr(1);
+            const std::size_t length = element.starts_with('{') ? members(element, '}', depth + 1)
+                                                                : complete_type(element, depth + 1);
+            return length == 0 ? 0 : 1 + length;
+        }
+        case '(':
+            return members(signature, ')', depth);
+        case '{':
+            return 0;
+        default:
+            return alignment(signature[0]) == 0 ? 0 : 1;
+    }
+}
+
+// Reads past one value of `type`, a single complete type; false when the bytes hold none. An
+// array is passed over by its length, which D-Bus gives in bytes.
+bool skip_value(Reader& in, std::string_view type, int depth) {
+    if (depth > DEPTH_LIMIT) {
+        return false;
+    }
+    switch (type[0]) {
+        case 's':
+        case 'o':
+            in.string();
+            break;
+        case 'g':
+            in.signature();
+            break;
+        case 'v': {
+            const std::string_view inner = in.signature();
+            return in.ok() && !inner.empty() && complete_type(inner) == inner.size() &&
+                   skip_value(in, inner, depth + 1);
+        }
+        case 'a': {
+            constexpr std::uint32_t ARRAY_LIMIT = 64 * 1024 * 1024;  // D-Bus's own
+            const std::uint32_t length = in.u32();
+            // The padding before the first element is there even when the array is empty.
+            return length <= ARRAY_LIMIT && in.align(alignment(type[1])) && in.skip(length);
+        }
+        case '(':
+        case '{': {
+            in.align(8);
+            std::string_view rest = type.substr(1, type.size() - 2);
+            while (in.ok() && !rest.empty()) {
+                const std::size_t member = complete_type(rest);
+                if (!skip_value(in, rest.substr(0, member), depth + 1)) {
+                    return false;
+                }
+                rest.remove_prefix(member);
+            }
+            break;
+        }
+        default:
+            in.align(alignment(type[0]));
+            in.skip(alignment(type[0]));
+    }
+    return in.ok();
+}
+
+// ---- Messages read ----
+
+// What this client needs of a received message.
+struct Message {
+    std::uint8_t type = 0;
+    std::uint32_t reply_serial = 0;
+    std::string signature;
+    std::string bytes;  // the whole message, for reading its body
+    std::size_t body = 0;
+    bool big_endian = false;
+};
+
+// A header field's value, a variant: the two fields this client reads, and any other of any
+// type passed over, as a bus may send fields that a later version of D-Bus defines.
+bool read_field(Reader& in, std::uint8_t code, Message& message) {
+    const std::string_view type = in.signature();
+    if (!in.ok() || type.empty() || complete_type(type) != type.size()) {
+        return false;
+    }
+    if (code == FIELD_REPLY_SERIAL && type == "u") {
+        message.reply_serial = in.u32();
+    } else if (code == FIELD_SIGNATURE && type == "g") {
+        message.signature = in.signature();
+    } else {
+        return skip_value(in, type, 0);
+    }
+    return in.ok();
+}
+
+constexpr std::size_t MESSAGE_LIMIT = 64 * 1024;  // far more than any answer here needs
+
+// Reads and checks a message's header; `bytes` holds the whole message.
+std::optional<Message> parse(std::string bytes) {
+    Message message;
+    message.big_endian = bytes[0] == 'B';
+    Reader in(bytes, message.big_endian);
+    in.byte();
+    message.type = in.byte();
+    in.byte();  // flags
+    in.byte();  // version
+    in.u32();   // the body's length, already checked against the size
+    in.u32();   // serial
+    const std::size_t fields_end = 16 + in.u32();
+    while (in.ok() && in.at() < fields_end) {
+        in.align(8);
+        const std::uint8_t code = in.byte();
+        if (!read_field(in, code, message)) {
+            return std::nullopt;
+        }
+    }
+    if (!in.ok() || in.at() != fields_end || !in.align(8)) {
+        return std::nullopt;
+    }
+    message.body = in.at();
+    message.bytes = std::move(bytes);
+    return message;
+}
+
+// The boolean in a reply whose body is one variant; nothing when it holds anything else.
+std::optional<bool> variant_boolean(const Message& reply) {
+    if (reply.signature != "v") {
+        return std::nullopt;
+    }
+    Reader in(reply.bytes, reply.big_endian, reply.body);
+    if (in.signature() != "b") {
+        return std::nullopt;
+    }
+    const std::uint32_t value = in.u32();
+    if (!in.ok() || value > 1) {
+        return std::nullopt;
+    }
+    return value == 1;
+}
+
+// The string in a reply whose body is one string; nothing when it holds anything else.
+std::optional<std::string> body_string(const Message& reply) {
+    if (reply.signature != "s") {
+        return std::nullopt;
+    }
+    Reader in(reply.bytes, reply.big_endian, reply.body);
+    const std::string_view value = in.string();
+    if (!in.ok()) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+// ---- The connection ----
+
+// "2 s" or "300 ms".
+std::string duration_text(std::chrono::milliseconds time) {
+    return time.count() % 1000 == 0 ? std::to_string(time.count() / 1000) + " s"
+                                    : std::to_string(time.count()) + " ms";
+}
+
+// A conversation with one bus that waits for nothing past its deadline, and keeps the first
+// thing that went wrong as a sentence about the bus, for the user.
+class Connection {
+public:
+    Connection(int fd, std::string_view name, Clock::time_point deadline,
+               std::chrono::milliseconds budget)
+        : m_fd(fd), m_name(name), m_deadline(deadline), m_budget(budget) {}
+
+    const std::string& failure() const { return m_failure; }
+    // What the bus is to answer next, for the failure's text when it does not.
+    void awaiting(std::string_view what) { m_awaiting = what; }
+    bool fail(std::string_view what) {
+        if (m_failure.empty()) {
+            m_failure = m_name + " " + std::string(what);
+        }
+        return false;
+    }
+
+    bool send(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR) {
+                continue;
+            }
+            if (sent < 0 && errno == EAGAIN) {
+                if (!wait(POLLOUT)) {
+                    return false;
+                }
+                continue;
+            }
+            if (sent < 0) {
+                return fail(std::string("closed the connection: ") + std::strerror(errno));
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+
+    // One line of the authentication exchange, without its "\r\n".
+    std::optional<std::string> line() {
+        constexpr std::size_t LINE_LIMIT = 512;
+        std::size_t end;
+        while ((end = m_in.find("\r\n")) == std::string::npos) {
+            if (m_in.size() > LINE_LIMIT) {
+                fail("sent an authentication line longer than any D-Bus sends");
+                return std::nullopt;
+            }
+            if (!receive()) {
+                return std::nullopt;
+            }
+        }
+        std::string got = m_in.substr(0, end);
+        m_in.erase(0, end + 2);
+        return got;
+    }
+
+    std::optional<Message> message() {
+        if (!fill(16)) {
+            return std::nullopt;
+        }
+        const char order = m_in[0];
+        if (order != 'l' && order != 'B') {
+            fail("sent a message in no byte order D-Bus knows");
+            return std::nullopt;
+        }
+        Reader fixed(m_in, order == 'B', 4);
+        const std::uint64_t body = fixed.u32();
+        fixed.u32();
+        const std::uint64_t fields = fixed.u32();
+        const std::uint64_t header = (16 + fields + 7) / 8 * 8;
+        if (header + body > MESSAGE_LIMIT) {
+            fail("sent a message larger than any answer here needs");
+            return std::nullopt;
+        }
+        if (!fill(header + body)) {
+            return std::nullopt;
+        }
+        std::string bytes = m_in.substr(0, header + body);
+        m_in.erase(0, header + body);
+        std::optional<Message> parsed = parse(std::move(bytes));
+        if (!parsed) {
+            fail("sent a malformed message");
+        }
+        return parsed;
+    }
+
+private:
+    bool fill(std::size_t size) {
+        while (m_in.size() < size) {
+            if (!receive()) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Waits until the socket is ready for `events`, at most until the deadline.
+    bool wait(short events) {
+        while (true) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now());
+            if (left.count() <= 0) {
+                return fail("did not answer " + m_awaiting + " within " + duration_text(m_budget));
+            }
+            pollfd ready = {m_fd, events, 0};
+            const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+            if (polled > 0) {
+                return true;
+            }
+            if (polled < 0 && errno != EINTR) {
+                return fail(std::string("cannot be waited for: ") + std::strerror(errno));
+            }
+        }
+    }
+    bool receive() {
+        if (!wait(POLLIN)) {
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+            return true;
+        }
+        if (got < 0) {
+            return fail(std::string("closed the connection: ") + std::strerror(errno));
+        }
+        if (got == 0) {
+            return fail("closed the connection");
+        }
+        m_in.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    int m_fd;
+    std::string m_name;
+    Clock::time_point m_deadline;
+    std::chrono::milliseconds m_budget;
+    std::string m_awaiting = "at all";
+    std::string m_in;
+    std::string m_failure;
+};
+
+std::string hex(std::string_view text) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : text) {
+        out.push_back(digits[static_cast<unsigned char>(c) >> 4]);
+        out.push_back(digits[static_cast<unsigned char>(c) & 0xf]);
+    }
+    return out;
+}
+
+bool authenticate(Connection& bus, unsigned uid) {
+    const std::string request =
+        std::string(1, '\0') + "AUTH EXTERNAL " + hex(std::to_string(uid)) + "\r\n";
+    bus.awaiting("the authentication");
+    if (!bus.send(request)) {
+        return false;
+    }
+    const std::optional<std::string> answer = bus.line();
+    if (!answer) {
+        return false;
+    }
+    if (!answer->starts_with("OK ")) {
+        return bus.fail("refused this user's authentication");
+    }
+    return bus.send("BEGIN\r\n");
+}
+
+constexpr std::uint32_t HELLO = 1;
+
+std::string hello_call() {
+    return method_call({HELLO,
+                        true,
+                        "org.freedesktop.DBus",
+                        "/org/freedesktop/DBus",
+                        "org.freedesktop.DBus",
+                        "Hello",
+                        {}});
+}
+
+// The next reply to one of the calls `serials` names; signals, such as NameAcquired, and
+// replies to other calls are passed over. Nothing when the bus fails first.
+std::optional<Message> reply(Connection& bus, std::span<const std::uint32_t> serials) {
+    while (true) {
+        std::optional<Message> message = bus.message();
+        if (!message) {
+            return std::nullopt;
+        }
+        const bool is_reply = message->type == METHOD_RETURN || message->type == ERROR;
+        if (is_reply && std::ranges::find(serials, message->reply_serial) != serials.end()) {
+            return message;
+        }
+    }
+}
+
+// Whether the bus says accessibility is on: the two questions may follow Hello without waiting
+// for its answer, as the bus reads them in order.
+std::optional<bool> status(Connection& bus) {
+    constexpr std::uint32_t IS_ENABLED = 2;
+    constexpr std::uint32_t SCREEN_READER_ENABLED = 3;
+    const std::string_view is_enabled[] = {"org.a11y.Status", "IsEnabled"};
+    const std::string_view screen_reader[] = {"org.a11y.Status", "ScreenReaderEnabled"};
+    const auto get = [](std::uint32_t serial, std::span<const std::string_view> arguments) {
+        return method_call({serial, false, "org.a11y.Bus", "/org/a11y/bus",
+                            "org.freedesktop.DBus.Properties", "Get", arguments});
+    };
+    bus.awaiting("Hello and org.a11y.Status");
+    if (!bus.send(hello_call() + get(IS_ENABLED, is_enabled) +
+                  get(SCREEN_READER_ENABLED, screen_reader))) {
+        return std::nullopt;
+    }
+    std::vector<std::uint32_t> unanswered = {HELLO, IS_ENABLED, SCREEN_READER_ENABLED};
+    bool strange = false;
+    while (std::ranges::any_of(unanswered, [](std::uint32_t serial) { return serial != HELLO; })) {
+        const std::optional<Message> message = reply(bus, unanswered);
+        if (!message) {
+            return std::nullopt;
+        }
+        if (message->reply_serial == HELLO && message->type == ERROR) {
+            bus.fail("refused Hello");
+            return std::nullopt;
+        }
+        if (message->reply_serial != HELLO && message->type == METHOD_RETURN) {
+            const std::optional<bool> value = variant_boolean(*message);
+            if (value == true) {
+                return true;
+            }
+            strange = strange || !value;
+        }
+        // An error to a question means that no org.a11y.Bus answers: the desktop has no
+        // accessibility bus.
+        std::erase(unanswered, message->reply_serial);
+    }
+    if (strange) {
+        bus.fail("answered org.a11y.Status with something other than a boolean");
+        return std::nullopt;
+    }
+    return false;
+}
+
+// org.a11y.Bus's GetAddress.
+std::optional<std::string> accessibility_address(Connection& bus) {
+    constexpr std::uint32_t GET_ADDRESS[] = {4};
+    bus.awaiting("GetAddress");
+    if (!bus.send(method_call({GET_ADDRESS[0],
+                               false,
+                               "org.a11y.Bus",
+                               "/org/a11y/bus",
+                               "org.a11y.Bus",
+                               "GetAddress",
+                               {}}))) {
+        return std::nullopt;
+    }
+    const std::optional<Message> message = reply(bus, GET_ADDRESS);
+    if (!message) {
+        return std::nullopt;
+    }
+    std::optional<std::string> address;
+    if (message->type == METHOD_RETURN) {
+        address = body_string(*message);
+    }
+    if (!address) {
+        bus.fail("gave no accessibility bus address");
+    }
+    return address;
+}
+
+class Socket {
+public:
+    explicit Socket(int fd) : m_fd(fd) {}
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    ~Socket() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Connects `socket`, which does not block, to `to`. A listener whose queue is full is tried
+// again until the deadline instead of being waited for, as a blocking connect would wait for
+// good. What went wrong, or "".
+std::string connect_by(const Socket& socket, const UnixSocket& to, Clock::time_point deadline,
+                       std::chrono::milliseconds budget) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t start = to.abstract ? 1 : 0;  // an abstract name follows a nul
+    std::memcpy(address.sun_path + start, to.name.data(), to.name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start +
+                                               to.name.size() + (to.abstract ? 0 : 1));
+    while (true) {
+        if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+            return {};
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN) {
+            return std::string("cannot be connected to: ") + std::strerror(errno);
+        }
+        constexpr auto RETRY = std::chrono::milliseconds(10);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return "did not accept the connection within " + duration_text(budget);
+        }
+        ::poll(nullptr, 0, static_cast<int>(std::min(left, RETRY).count()));
+    }
+}
+
+// Who listens at the other end of `socket`, connected: "" when it is this user or root, whom
+// every process of the user trusts anyway, or else why the bus is refused. Another user's bus
+// could read every password a reader is told of, and press the buttons, whatever the address
+// that led there.
+std::string peer_check(const Socket& socket) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(socket.fd(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
+        return std::string("cannot say who runs it: ") + std::strerror(errno);
+    }
+    if (peer.uid != ::getuid() && peer.uid != 0) {
+        return "is run by user " + std::to_string(peer.uid) + ", not by this user";
+    }
+    return {};
+}
+
+// ---- Where the buses are ----
+
+struct SessionBus {
+    std::optional<UnixSocket> socket;
+    std::string failure;
+};
+
+// The session bus: DBUS_SESSION_BUS_ADDRESS, or when it is unset or empty $XDG_RUNTIME_DIR/bus,
+// if that is a socket of the user's own (the user bus of systemd and dbus-user-session).
+SessionBus session_bus() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0') {
+        if (std::optional<UnixSocket> socket = unix_socket(address)) {
+            return {std::move(socket), {}};
+        }
+        return {std::nullopt,
+                "DBUS_SESSION_BUS_ADDRESS names no Unix socket, the only kind this program "
+                "connects to"};
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') {
+        return {};
+    }
+    if (*runtime != '/') {
+        // A relative folder would name one below the working folder; desktops ignore it.
+        return {std::nullopt, "XDG_RUNTIME_DIR is not an absolute path"};
+    }
+    const std::string path = std::string(runtime) + "/bus";
+    struct stat found {};
+    if (::lstat(path.c_str(), &found) != 0) {
+        return {};  // no session bus
+    }
+    if (!S_ISSOCK(found.st_mode) || found.st_uid != ::getuid() ||
+        path.size() >= sizeof(sockaddr_un::sun_path)) {
+        return {std::nullopt, "$XDG_RUNTIME_DIR/bus is not a socket of this user's own"};
+    }
+    return {UnixSocket{path, false}, {}};
+}
+
+}  // namespace
+
+std::optional<UnixSocket> unix_socket(std::string_view address) {
+    while (!address.empty()) {
+        const std::size_t semicolon = address.find(';');
+        if (auto found = unix_entry(address.substr(0, semicolon))) {
+            return found;
+        }
+        address = semicolon == std::string_view::npos ? std::string_view()
+                                                      : address.substr(semicolon + 1);
+    }
+    return std::nullopt;
+}
+
+std::string address_of(const UnixSocket& socket) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out = socket.abstract ? "unix:abstract=" : "unix:path=";
+    for (const char c : socket.name) {
+        // The bytes D-Bus lets stand unescaped in an address's value.
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || std::strchr("-_/.\\*", c) != nullptr;
+        if (plain && c != '\0') {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(digits[static_cast<unsigned char>(c) >> 4]);
+            out.push_back(digits[static_cast<unsigned char>(c) & 0xf]);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+SessionAnswer ask_by(int fd, unsigned uid, Clock::time_point deadline,
+                     std::chrono::milliseconds budget, std::string_view name, bool ask_address) {
+    Connection bus(fd, name, deadline, budget);
+    SessionAnswer answer;
+    if (authenticate(bus, uid)) {
+        const std::optional<bool> enabled = status(bus);
+        answer.enabled = enabled.value_or(false);
+        if (answer.enabled && ask_address) {
+            answer.address = accessibility_address(bus).value_or("");
+        }
+    }
+    answer.failure = bus.failure();
+    return answer;
+}
+
+std::string hello_by(int fd, unsigned uid, Clock::time_point deadline,
+                     std::chrono::milliseconds budget, std::string_view name) {
+    Connection bus(fd, name, deadline, budget);
+    if (!authenticate(bus, uid)) {
+        return bus.failure();
+    }
+    bus.awaiting("Hello");
+    constexpr std::uint32_t HELLO_SERIAL[] = {HELLO};
+    if (bus.send(hello_call())) {
+        const std::optional<Message> answer = reply(bus, HELLO_SERIAL);
+        if (answer && answer->type == ERROR) {
+            bus.fail("refused Hello");
+        }
+    }
+    return bus.failure();
+}
+
+}  // namespace
+
+SessionAnswer ask(int fd, unsigned uid, std::chrono::milliseconds limit, bool ask_address) {
+    return ask_by(fd, uid, Clock::now() + limit, limit, "the session bus", ask_address);
+}
+
+std::string hello(int fd, unsigned uid, std::chrono::milliseconds limit, std::string_view name) {
+    return hello_by(fd, uid, Clock::now() + limit, limit, name);
+}
+
+AccessibilityBus find_accessibility_bus(std::chrono::milliseconds budget) {
+    const Clock::time_point deadline = Clock::now() + budget;
+    const auto off = [](std::string why) {
+        return AccessibilityBus{{}, why.empty() ? why : "accessibility is off: " + why};
+    };
+    const SessionBus session = session_bus();
+    if (!session.socket) {
+        return off(session.failure);
+    }
+    const Socket to_session(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (to_session.fd() < 0) {
+        return off(std::string("no socket for the session bus: ") + std::strerror(errno));
+    }
+    const std::string session_name = "the session bus at " + address_of(*session.socket);
+    if (std::string why = connect_by(to_session, *session.socket, deadline, budget); !why.empty()) {
+        return off(session_name + " " + why);
+    }
+    if (std::string why = peer_check(to_session); !why.empty()) {
+        return off(session_name + " " + why);
+    }
+    const char* users_own = std::getenv("AT_SPI_BUS_ADDRESS");
+    const bool address_given = users_own != nullptr && *users_own != '\0';
+    const SessionAnswer answer =
+        ask_by(to_session.fd(), ::getuid(), deadline, budget, session_name, !address_given);
+    if (!answer.enabled || !answer.failure.empty()) {
+        return off(answer.failure);
+    }
+    const std::optional<UnixSocket> socket =
+        unix_socket(address_given ? users_own : answer.address);
+    if (!socket) {
+        return off(address_given ? "AT_SPI_BUS_ADDRESS names no Unix socket"
+                                 : "the accessibility bus address names no Unix socket");
+    }
+    const std::string address = address_of(*socket);
+    const std::string name = "the accessibility bus at " + address;
+    const Socket to_bus(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (to_bus.fd() < 0) {
+        return off(std::string("no socket for the accessibility bus: ") + std::strerror(errno));
+    }
+    if (std::string why = connect_by(to_bus, *socket, deadline, budget); !why.empty()) {
+        return off(name + " " + why);
+    }
+    if (std::string why = peer_check(to_bus); !why.empty()) {
+        return off(name + " " + why);
+    }
+    if (std::string why = hello_by(to_bus.fd(), ::getuid(), deadline, budget, name); !why.empty()) {
+        return off(why);
+    }
+    return {address, {}};
+}
+
+}  // namespace accessibility::session_bus
