@@ -80,7 +80,13 @@ std::optional<int> int_if_any(const Obj& value) {
     return result;
 }
 
-Interp::Interp() : m_interp(Tcl_CreateInterp()) {}
+Interp::Interp() : InterpRef(Tcl_CreateInterp()) {}
+
+Interp::~Interp() {
+    if (m_interp != nullptr) {
+        Tcl_DeleteInterp(m_interp);
+    }
+}
 
 int evaluate(Tcl_Interp* interp, std::span<const Obj> words) {
     std::vector<Tcl_Obj*> objv;
@@ -150,7 +156,7 @@ struct Command::Binding {
     Command* owner;
 };
 
-Command::Command(Interp& interp, std::string_view name, Callback callback)
+Command::Command(InterpRef interp, std::string_view name, Callback callback)
     : m_interp(interp.get()) {
     const std::string full_name(name);
     Tcl_CmdInfo existing;
@@ -167,6 +173,15 @@ Command::Command(Interp& interp, std::string_view name, Callback callback)
     m_binding = binding.release();  // from here on the delete proc owns it
     m_name = Obj(Tcl_NewObj());
     Tcl_GetCommandFullName(m_interp, m_token, m_name.get());
+}
+
+Obj Command::for_the_interpreter(InterpRef interp, std::string_view name, Callback callback) {
+    Command command(interp, name, std::move(callback));
+    // The handle lets go: the command is the interpreter's, and its delete proc frees the rest.
+    command.m_binding->owner = nullptr;
+    command.m_binding = nullptr;
+    command.m_token = nullptr;
+    return command.m_name;
 }
 
 Command::Command(Command&& other) noexcept

@@ -129,35 +129,22 @@ public:
     bool to_bool(const Obj& value) const;
     std::vector<Obj> to_list(const Obj& value) const;
 
+protected:
+    Tcl_Interp* m_interp;
+
 private:
     Obj take_result() const;
-
-    Tcl_Interp* m_interp;
 };
 
-// Owns an interpreter: created in the constructor, deleted in the destructor.
-class Interp {
+// An InterpRef that owns its interpreter: created in the constructor, deleted in the destructor.
+class Interp : public InterpRef {
 public:
     Interp();
-    Tcl_Interp* get() const noexcept { return m_interp.get(); }
-
-    // As InterpRef's.
-    Obj call(std::span<const Obj> words) { return ref().call(words); }
-    Obj call(std::initializer_list<Obj> words) {
-        return call(std::span(words.begin(), words.size()));
-    }
-    void check(int code) { ref().check(code); }
-    int to_int(const Obj& value) { return ref().to_int(value); }
-    double to_double(const Obj& value) { return ref().to_double(value); }
-    std::vector<Obj> to_list(const Obj& value) { return ref().to_list(value); }
-
-private:
-    InterpRef ref() const noexcept { return InterpRef(get()); }
-
-    struct Deleter {
-        void operator()(Tcl_Interp* interp) const noexcept { Tcl_DeleteInterp(interp); }
-    };
-    std::unique_ptr<Tcl_Interp, Deleter> m_interp;
+    Interp(Interp&& other) noexcept : InterpRef(std::exchange(other.m_interp, nullptr)) {}
+    Interp& operator=(Interp&&) = delete;
+    Interp(const Interp&) = delete;
+    Interp& operator=(const Interp&) = delete;
+    ~Interp();
 };
 
 // A command registered in an interpreter. It owns its callback through Tcl's delete proc, so the
@@ -171,7 +158,11 @@ public:
     // Break a break.
     using Callback = std::function<void(std::span<const Obj> arguments)>;
 
-    Command(Interp& interp, std::string_view name, Callback callback);
+    Command(InterpRef interp, std::string_view name, Callback callback);
+
+    // Registers `callback` as the command `name` for as long as the interpreter has it: the
+    // interpreter owns it, and deletes it with itself. Returns its fully qualified name.
+    static Obj for_the_interpreter(InterpRef interp, std::string_view name, Callback callback);
     Command(Command&& other) noexcept;
     Command& operator=(Command&&) = delete;
     Command(const Command&) = delete;
@@ -197,14 +188,14 @@ private:
 // anything their callbacks capture.
 class CommandSet {
 public:
-    CommandSet(Interp& interp, std::string prefix)
+    CommandSet(InterpRef interp, std::string prefix)
         : m_interp(interp), m_prefix(std::move(prefix)) {}
 
     // Registers `callback` as the command prefix + `name`; returns its fully qualified name.
     Obj add(std::string_view name, Command::Callback callback);
 
 private:
-    Interp& m_interp;
+    InterpRef m_interp;
     std::string m_prefix;
     std::vector<Command> m_commands;
 };

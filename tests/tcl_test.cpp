@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,39 @@ TEST_F(TclLayer, DeletingTheInterpreterFirstDestroysTheCallbackOnce) {
         doomed.reset();
         EXPECT_EQ(witness.destroyed, 1);
     }
+    EXPECT_EQ(witness.destroyed, 1);
+}
+
+// A command left to the interpreter, as the program's own handlers and the accessibility module's
+// are: it runs with the same edge (an exception becomes an error with its message), through an
+// interpreter another owner holds, and goes with the interpreter, its callback destroyed once.
+TEST_F(TclLayer, ACommandLeftToTheInterpreterGoesWithIt) {
+    Witness witness;
+    std::optional<tcl::Interp> doomed;
+    doomed.emplace();
+    const tcl::InterpRef view(doomed->get());
+    const tcl::Obj name = tcl::Command::for_the_interpreter(
+        view, "::test::kept", [held = witness.make()](std::span<const tcl::Obj> words) {
+            if (!words.empty()) {
+                throw std::runtime_error("told " + words[0].str());
+            }
+        });
+    EXPECT_EQ(name.str(), "::test::kept");
+    view.call({name});
+    EXPECT_THROW(
+        {
+            try {
+                view.call({name, "no"});
+            } catch (const tcl::Error& error) {
+                EXPECT_STREQ(error.what(), "told no");
+                throw;
+            }
+        },
+        tcl::Error);
+    EXPECT_THROW(tcl::Command::for_the_interpreter(view, "::test::kept", [](auto) {}), tcl::Error)
+        << "a name that is taken is refused";
+    EXPECT_EQ(witness.destroyed, 0);
+    doomed.reset();
     EXPECT_EQ(witness.destroyed, 1);
 }
 

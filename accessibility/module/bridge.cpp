@@ -11,6 +11,8 @@
 
 #include <cstring>
 #include <map>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -244,12 +246,12 @@ void on_gone(const std::string& path) {
 }
 
 // Called from Tcl as `::brisvane::accessible_event what path`, by the bindings made at start.
-int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
-    if (objc != 3) {
-        return TCL_OK;
+void on_event(std::span<const tcl::Obj> arguments) {
+    if (arguments.size() != 2) {
+        throw std::invalid_argument("accessible_event takes what happened and the window");
     }
-    const std::string event = Tcl_GetString(objv[1]);
-    const std::string path = Tcl_GetString(objv[2]);
+    const std::string event = arguments[0].str();
+    const std::string path = arguments[1].str();
     if (event == "focus") {
         on_focus(path);
     } else if (event == "changed") {
@@ -265,7 +267,6 @@ int on_event(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     } else if (event == "menu-closed") {
         on_menu_closed(path);
     }
-    return TCL_OK;
 }
 
 AtkObject* get_root() {
@@ -396,10 +397,7 @@ int start(Tcl_Interp* interp, const char* bus_address, const Description* descri
     run_glib_inside_tcl();
     after_each_request(announce_changes);
 
-    if (Tcl_CreateObjCommand(interp, "::brisvane::accessible_event", ui::guarded<on_event>, nullptr,
-                             nullptr) == nullptr) {
-        return 0;
-    }
+    tcl::Command::for_the_interpreter(the_interp, "::brisvane::accessible_event", on_event);
     bind_events();
     when_window_destroyed(on_gone);
     return atk_bridge_adaptor_init(nullptr, nullptr) == 0 && screen_requests_on_the_bus() ? 1 : 0;

@@ -3,10 +3,10 @@
 #include "ui/guards/background_errors.hpp"
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "tcl/c_callback.hpp"
 #include "tcl/commands.hpp"
 
 namespace ui {
@@ -28,22 +28,19 @@ std::string background_error_line(std::string_view message) {
     return line;
 }
 
-// Called by Tcl as `handler message options`. It keeps no state, so it needs no delete proc and
-// lives as long as the interpreter.
-int report(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-    const std::string line = background_error_line(objc > 1 ? Tcl_GetString(objv[1]) : "");
-    std::fprintf(stderr, "brisvane: %s\n", line.c_str());
-    Tcl_ResetResult(interp);
-    return TCL_OK;
-}
-
 }  // namespace
 
 void report_background_errors(tcl::Interp& interp) {
-    const std::string name = handler_name();
-    if (Tcl_CreateObjCommand(interp.get(), name.c_str(), guarded<report>, nullptr, nullptr) ==
-        nullptr) {
-        throw tcl::Error("cannot create the background-error handler");
+    // Called by Tcl as `handler message options`; it keeps no state, and lives as long as the
+    // interpreter. Made once: a second call only names it as the handler again.
+    tcl::Obj name(handler_name());
+    Tcl_CmdInfo made;
+    if (Tcl_GetCommandInfo(interp.get(), handler_name().c_str(), &made) == 0) {
+        name = tcl::Command::for_the_interpreter(
+            interp, handler_name(), [](std::span<const tcl::Obj> error) {
+                const std::string line = background_error_line(error.empty() ? "" : error[0].str());
+                std::fprintf(stderr, "brisvane: %s\n", line.c_str());
+            });
     }
     interp.call({"interp", "bgerror", "", name});
 }
