@@ -1,5 +1,5 @@
-// What the program's windows are to a screen reader: their classes' roles, the slider's name, the
-// instructions that describe the main window, the rows' names and their bound.
+// What the program's windows are to a screen reader: the kind of each class's windows, the slider's
+// name, the instructions that describe the main window, the rows' names and their bound.
 
 #include "ui/accessible_description.hpp"
 
@@ -8,22 +8,22 @@
 namespace ui {
 
 accessible::Description accessible_description(const Exam& exam) {
-    using accessible::Role;
+    using accessible::Kind;
     return {
         .application_name = std::string(PROGRAM_NAME),
-        .roles =
+        .kinds =
             {
-                {std::string(PROGRAM_CLASS), Role::Window},  // the main window, About windows
-                {"Dialog", Role::Alert},                     // Tk's message box
-                {"Menu", Role::Menu},                        // the context menu
-                {"TLabel", Role::Label},                     // the instructions
-                {"Label", Role::Label},                      // an About window's text
-                {"Scale", Role::Slider},                     // the length
-                {"Button", Role::Button},                    // New Password, Exit, Close Window
-                {"TButton", Role::Button},                   // the message box's OK
-                {"Entry", Role::Entry},                      // a password row
-                {"Scrollbar", Role::Hidden},                 // the rows' (a reader scrolls none)
-                {"Toplevel", Role::Hidden},                  // Tk's plain toplevels: none is ours
+                {std::string(PROGRAM_CLASS), Kind::Frame},  // the main window, About windows
+                {"Dialog", Kind::Alert},                    // Tk's message box
+                {"Menu", Kind::Menu},                       // the context menu
+                {"TLabel", Kind::Label},                    // the instructions
+                {"Label", Kind::Label},                     // an About window's text
+                {"Scale", Kind::Slider},                    // the length
+                {"Button", Kind::Button},                   // New Password, Exit, Close Window
+                {"TButton", Kind::Button},                  // the message box's OK
+                {"Entry", Kind::Entry},                     // a password row
+                {"Scrollbar", Kind::Hidden},                // the rows' (a reader scrolls none)
+                {"Toplevel", Kind::Hidden},                 // Tk's plain toplevels: none is ours
             },
         .names = {{exam.slider.path(), "Length"}},
         .described_by = {{exam.parent.path(), exam.Lbl1.path()}},

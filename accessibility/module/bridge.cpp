@@ -294,24 +294,27 @@ void bind_events() {
         bind("all", change, "changed");
     }
     bind("all", "<FocusIn>", "focus");
-    for (const ClassRole& known : the_description.roles) {
-        switch (known.role) {
-            case Role::Entry:
+    for (const ClassKind& known : the_description.kinds) {
+        switch (known.kind) {
+            case Kind::Entry:
                 bind(known.window_class, "<Map>", "row");
                 break;
-            case Role::Window:
-            case Role::Alert:
+            case Kind::Frame:
+            case Kind::Alert:
                 bind(known.window_class, "<Map>", "window");
                 break;
-            case Role::Menu:
+            case Kind::Menu:
                 bind(known.window_class, "<Map>", "window");
                 bind(known.window_class, "<Unmap>", "menu-closed");
                 bind(known.window_class, "<<MenuSelect>>", "menu-select");
                 break;
-            case Role::Label:
-            case Role::Slider:
-            case Role::Button:
-            case Role::Hidden:
+            case Kind::Application:
+            case Kind::Label:
+            case Kind::Slider:
+            case Kind::Button:
+            case Kind::MenuItem:
+            case Kind::Other:
+            case Kind::Hidden:
                 break;
         }
     }

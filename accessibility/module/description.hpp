@@ -8,21 +8,26 @@
 
 namespace accessible {
 
-// What a window of a class is to a reader.
-enum class Role {
-    Window,  // a toplevel window of the program, read as a frame (as a dialog when transient)
-    Alert,   // a toplevel message box
-    Menu,    // a menu, a window of the program while it is posted
+// What a window or a menu's entry is to a reader, the one list for the program and the module.
+// The program gives a class one of the kinds from Frame on; the module gives the application its
+// own, each menu entry MenuItem, and a window of any other class Other.
+enum class Kind {
+    Application,
+    Frame,  // a toplevel window of the program (a dialog when transient)
+    Alert,  // a toplevel message box
     Label,
     Slider,
     Button,
     Entry,
+    Menu,  // a menu, a window of the program while it is posted
+    MenuItem,
+    Other,   // a window a reader looks through, such as a frame: it meets what it holds
     Hidden,  // a widget a reader never meets, nor anything in it
 };
 
-struct ClassRole {
+struct ClassKind {
     std::string window_class;
-    Role role;
+    Kind kind;
 };
 
 struct WidgetName {
@@ -40,7 +45,7 @@ struct Description {
     std::string application_name;
     // Windows of other classes (frames, canvases) are looked through: a reader meets what they
     // hold, in the order the packer shows it.
-    std::vector<ClassRole> roles;
+    std::vector<ClassKind> kinds;
     // Widgets named other than by the text they show.
     std::vector<WidgetName> names;
     // Windows described by a label of theirs, such as the main window by its instructions: what

@@ -117,26 +117,9 @@ std::string window_of(const std::string& path) {
 }
 
 Kind kind_of_class(const std::string& window_class) {
-    for (const ClassRole& known : the_description.roles) {
+    for (const ClassKind& known : the_description.kinds) {
         if (known.window_class == window_class) {
-            switch (known.role) {
-                case Role::Window:
-                    return Kind::Frame;
-                case Role::Alert:
-                    return Kind::Alert;
-                case Role::Menu:
-                    return Kind::Menu;
-                case Role::Label:
-                    return Kind::Label;
-                case Role::Slider:
-                    return Kind::Slider;
-                case Role::Button:
-                    return Kind::Button;
-                case Role::Entry:
-                    return Kind::Entry;
-                case Role::Hidden:
-                    return Kind::Hidden;
-            }
+            return known.kind;
         }
     }
     return Kind::Other;

@@ -48,21 +48,6 @@ bool reachable(const std::string& path);
 // The number of characters in `text`, UTF-8 that need not end in a nul.
 long characters(std::string_view text);
 
-// Other: a window a reader looks through (a frame); Hidden: one a reader never meets.
-enum class Kind {
-    Application,
-    Frame,
-    Alert,
-    Label,
-    Slider,
-    Button,
-    Entry,
-    Menu,
-    MenuItem,
-    Other,
-    Hidden
-};
-
 // What a reader meets: the path of a widget or menu entry, and its kind.
 struct Child {
     std::string path;
