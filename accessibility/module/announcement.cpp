@@ -33,27 +33,31 @@ void set_shown(bool now) {
     atk_object_notify_state_change(notification, ATK_STATE_SHOWING, now);
 }
 
-GType notification_type() {
-    static const GType type = [] {
-        GTypeQuery query;
-        g_type_query(ATK_TYPE_OBJECT, &query);
-        return g_type_register_static_simple(
-            ATK_TYPE_OBJECT, "BrisvaneNotification", query.class_size,
-            [](gpointer klass, gpointer) {
-                auto* atk = ATK_OBJECT_CLASS(klass);
-                atk->get_role = ui::guarded<notification_role>;
-                atk->ref_state_set = ui::guarded<notification_states>;
-            },
-            query.instance_size, nullptr, GTypeFlags{});
-    }();
-    return type;
-}
-
 }  // namespace
+}  // namespace accessible
+
+// An object of the notification role, showing while it has something to tell.
+extern "C" {
+struct BrisvaneNotification {
+    AtkObject parent;
+};
+struct BrisvaneNotificationClass {
+    AtkObjectClass parent_class;
+};
+static void brisvane_notification_init(BrisvaneNotification*) {}
+static void brisvane_notification_class_init(BrisvaneNotificationClass* klass) {
+    AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+    atk->get_role = ui::guarded<accessible::notification_role>;
+    atk->ref_state_set = ui::guarded<accessible::notification_states>;
+}
+G_DEFINE_TYPE(BrisvaneNotification, brisvane_notification, ATK_TYPE_OBJECT)
+}  // extern "C"
+
+namespace accessible {
 
 void announce(AtkObject* frame, const std::string& name) {
     if (notification == nullptr) {
-        notification = ATK_OBJECT(g_object_new(notification_type(), nullptr));
+        notification = ATK_OBJECT(g_object_new(brisvane_notification_get_type(), nullptr));
     }
     if (shown) {
         set_shown(false);

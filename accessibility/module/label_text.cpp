@@ -14,8 +14,6 @@
 #include "accessibility/module/widgets.hpp"
 #include "tcl/c_callback.hpp"
 
-extern "C" GType brisvane_accessible_get_type();
-
 namespace accessible {
 namespace {
 
@@ -151,8 +149,7 @@ gint text_get_n_selections(AtkText*) {
     return 0;
 }
 
-void label_text_init(gpointer iface, gpointer) {
-    auto* text = static_cast<AtkTextIface*>(iface);
+void label_text_init(AtkTextIface* text) {
     text->get_text = ui::guarded<text_get_text>;
     text->get_character_count = ui::guarded<text_get_character_count>;
     text->get_caret_offset = ui::guarded<text_get_caret_offset>;
@@ -167,21 +164,22 @@ void label_text_init(gpointer iface, gpointer) {
 }
 
 }  // namespace
+}  // namespace accessible
+
+// The module's object as it is, with the text interface added.
+extern "C" {
+typedef BrisvaneAccessible BrisvaneLabel;
+typedef BrisvaneAccessibleClass BrisvaneLabelClass;
+static void brisvane_label_init(BrisvaneLabel*) {}
+static void brisvane_label_class_init(BrisvaneLabelClass*) {}
+G_DEFINE_TYPE_WITH_CODE(BrisvaneLabel, brisvane_label, brisvane_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, accessible::label_text_init))
+}  // extern "C"
+
+namespace accessible {
 
 GType label_type() {
-    static const GType type = [] {
-        // The module's object as it is, with the text interface added.
-        const GType parent = brisvane_accessible_get_type();
-        GTypeQuery query;
-        g_type_query(parent, &query);
-        const GType label =
-            g_type_register_static_simple(parent, "BrisvaneLabel", query.class_size, nullptr,
-                                          query.instance_size, nullptr, GTypeFlags{});
-        const GInterfaceInfo text = {label_text_init, nullptr, nullptr};
-        g_type_add_interface_static(label, ATK_TYPE_TEXT, &text);
-        return label;
-    }();
-    return type;
+    return brisvane_label_get_type();
 }
 
 }  // namespace accessible

@@ -56,17 +56,6 @@ using namespace accessible;
 
 extern "C" {
 
-struct BrisvaneAccessible {
-    AtkObject parent;
-    char* path;
-    int kind;
-    gboolean defunct;  // its window was destroyed: it answers nothing but that
-};
-struct BrisvaneAccessibleClass {
-    AtkObjectClass parent_class;
-};
-
-GType brisvane_accessible_get_type();
 GType brisvane_frame_get_type();
 GType brisvane_slider_get_type();
 GType brisvane_button_get_type();

@@ -11,6 +11,20 @@
 #include "accessibility/module/text_pieces.hpp"
 #include "accessibility/module/widgets.hpp"
 
+// The module's accessible object, which each kind's type extends with the interfaces it answers.
+extern "C" {
+struct BrisvaneAccessible {
+    AtkObject parent;
+    char* path;
+    int kind;
+    gboolean defunct;  // its window was destroyed: it answers nothing but that
+};
+struct BrisvaneAccessibleClass {
+    AtkObjectClass parent_class;
+};
+GType brisvane_accessible_get_type();
+}  // extern "C"
+
 namespace accessible {
 
 // The object for the widget (or menu entry) at `path`, made the first time it is asked for and
