@@ -46,9 +46,11 @@ std::string start(tcl::Interp& interp, const accessible::Description& descriptio
         const char* why = dlerror();
         return std::string("cannot load the accessibility module: ") + (why ? why : module);
     }
-    using Start = int (*)(Tcl_Interp*, const char*, const accessible::Description*);
+    using Start = int (*)(Tcl_Interp*, const char*, const accessible::DescriptionStamp*,
+                          const accessible::Description*);
     const auto start = reinterpret_cast<Start>(dlsym(library, "brisvane_accessibility_start"));
-    if (start == nullptr || start(interp.get(), bus.address.c_str(), &description) == 0) {
+    if (start == nullptr || start(interp.get(), bus.address.c_str(), &accessible::DESCRIPTION_STAMP,
+                                  &description) == 0) {
         return "the accessibility module did not start";
     }
     return {};

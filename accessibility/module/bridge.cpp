@@ -409,7 +409,11 @@ int start(Tcl_Interp* interp, const char* bus_address, const Description* descri
 }  // namespace
 
 extern "C" int brisvane_accessibility_start(Tcl_Interp* interp, const char* bus_address,
+                                            const accessible::DescriptionStamp* stamp,
                                             const accessible::Description* description) {
+    if (stamp == nullptr || !(*stamp == accessible::DESCRIPTION_STAMP)) {
+        return 0;
+    }
     // A failure to bind is told in one line, and the program goes on without a reader.
     return ui::guarded<start>(interp, bus_address, description);
 }

@@ -3,6 +3,7 @@
 // and as what, the names of widgets that show none, and how its rows are named. The module knows
 // no window path or class of the program by heart.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -59,5 +60,24 @@ struct Description {
     // longer is refused with the bell, before any of it is done.
     long entry_limit = 0;
 };
+
+// What the program and the module must agree on before the module reads a Description, which
+// holds C++ library types: the description's layout, and the C++ library both were built against
+// (its release, and whether its strings are the C++11 ones). A plain C struct, the same whatever
+// either was built with; the module starts only for a stamp equal to its own.
+struct DescriptionStamp {
+    int layout;
+    long library_release;
+    int new_strings;
+    std::size_t size;
+    bool operator==(const DescriptionStamp&) const = default;
+};
+
+#if defined(__GLIBCXX__) && defined(_GLIBCXX_USE_CXX11_ABI)
+inline constexpr DescriptionStamp DESCRIPTION_STAMP = {2, __GLIBCXX__, _GLIBCXX_USE_CXX11_ABI,
+                                                       sizeof(Description)};
+#else
+inline constexpr DescriptionStamp DESCRIPTION_STAMP = {2, 0, 0, sizeof(Description)};
+#endif
 
 }  // namespace accessible
