@@ -192,6 +192,18 @@ for what, place in (
              % (what, on_screen, in_window, in_parent, expected))
 print("places are given on the screen, in the window and in the parent")
 
+# The character at a point: the middle of a character's place gives that character back.
+for what, reading, offset in (("a row", row.queryText(), 2),
+                              ("the instructions", label.queryText(), click)):
+    for coords in (pyatspi.DESKTOP_COORDS, pyatspi.WINDOW_COORDS):
+        x, y, width, height = reading.getCharacterExtents(offset, coords)
+        found = reading.getOffsetAtPoint(x + width // 2, y + height // 2, coords)
+        if found != offset:
+            fail("the middle of %s's character %d gives %d" % (what, offset, found))
+    if reading.getOffsetAtPoint(-5, -5, pyatspi.DESKTOP_COORDS) != -1:
+        fail("a point outside %s gives a character" % what)
+print("the character at a point is the one shown there")
+
 events.clear()
 value.currentValue = 12
 wait_for(lambda: value.currentValue == 12, "the slider at 12")

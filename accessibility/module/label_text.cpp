@@ -145,6 +145,19 @@ void text_get_character_extents(AtkText* text, gint offset, gint* x, gint* y, gi
     *height = rectangle.height;
 }
 
+// The character at a point, or -1 where the label shows none: the one whose place holds it.
+gint text_get_offset_at_point(AtkText* text, gint x, gint y, AtkCoordType coords) {
+    const auto count = static_cast<gint>(characters(label_text(text)));
+    for (gint offset = 0; offset < count; ++offset) {
+        AtkTextRectangle box;
+        text_get_range_extents(text, offset, offset + 1, coords, &box);
+        if (x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height) {
+            return offset;
+        }
+    }
+    return -1;
+}
+
 gint text_get_n_selections(AtkText*) {
     return 0;
 }
@@ -160,6 +173,7 @@ void label_text_init(AtkTextIface* text) {
     text->get_string_at_offset = ui::guarded<text_get_string_at_offset>;
     text->get_range_extents = ui::guarded<text_get_range_extents>;
     text->get_character_extents = ui::guarded<text_get_character_extents>;
+    text->get_offset_at_point = ui::guarded<text_get_offset_at_point>;
     text->get_n_selections = ui::guarded<text_get_n_selections>;
 }
 

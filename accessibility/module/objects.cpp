@@ -537,6 +537,25 @@ static void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoord
                                &last_width, &last_height, coords);
     rectangle->width = std::max(0, last_x + last_width - rectangle->x);
 }
+// The character at a point, or -1 outside the row: Tk's index at that place across the row.
+static gint text_get_offset_at_point(AtkText* text, gint x, gint y, AtkCoordType coords) {
+    const std::string path = path_of(text);
+    if (!exists(path)) {
+        return -1;
+    }
+    const auto [left, top] = coordinate_origin(text, coords);
+    const int across = x + left - number({"winfo", "rootx", path});
+    const int down = y + top - number({"winfo", "rooty", path});
+    if (across < 0 || down < 0 || across >= number({"winfo", "width", path}) ||
+        down >= number({"winfo", "height", path})) {
+        return -1;
+    }
+    const generator::Secret row = row_text(path);
+    const long index = number({path, "index", "@" + std::to_string(across)});
+    const long offset = reader_offset(row.view(), index);
+    // Past the last character, Tk gives the end.
+    return offset < characters(row.view()) ? static_cast<gint>(offset) : -1;
+}
 // The pieces of text inside a rectangle: none are told. Without it, ATK would ask where each
 // character is, reading the whole row for each.
 static AtkTextRange** text_get_bounded_ranges(AtkText*, AtkTextRectangle*, AtkCoordType,
@@ -569,6 +588,7 @@ static void text_init(AtkTextIface* iface) {
     iface->get_run_attributes = ui::guarded<text_get_run_attributes>;
     iface->get_character_extents = ui::guarded<text_get_character_extents>;
     iface->get_range_extents = ui::guarded<text_get_range_extents>;
+    iface->get_offset_at_point = ui::guarded<text_get_offset_at_point>;
     iface->get_bounded_ranges = ui::guarded<text_get_bounded_ranges>;
 }
 typedef BrisvaneAccessible BrisvaneEntry;
