@@ -551,7 +551,9 @@ static gint text_get_offset_at_point(AtkText* text, gint x, gint y, AtkCoordType
         return -1;
     }
     const generator::Secret row = row_text(path);
-    const long index = number({path, "index", "@" + std::to_string(across)});
+    std::string place = "@";
+    place += std::to_string(across);
+    const long index = number({path, "index", place});
     const long offset = reader_offset(row.view(), index);
     // Past the last character, Tk gives the end.
     return offset < characters(row.view()) ? static_cast<gint>(offset) : -1;
