@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "accessibility/module/description.hpp"
-#include "accessibility/runpath.hpp"
 #include "accessibility/session_bus.hpp"
 
 namespace accessibility {
@@ -25,21 +24,19 @@ std::string start(tcl::Interp& interp, const accessible::Description& descriptio
     }
     // Tcl was told the program's own file as it started.
     const std::string program = interp.call({"info", "nameofexecutable"}).str();
-    // The installed module's path stays a string of its own in the program, where a check of
-    // the package finds it.
+    // The installed program loads the module from the library folder it was installed with,
+    // whose path stays a string of its own in the program, where a check of the package finds
+    // it. Any other, such as the program in the build folder, loads the one beside it: a copy the
+    // user made can load nothing the user could not load anyway.
     const char* module = BRISVANE_INSTALLED_MODULE;
-    std::string build_module;
+    std::string beside;
     if (program != BRISVANE_INSTALLED_PROGRAM) {
-        // The program in the build folder names that folder, its own, as its RUNPATH; installing
-        // it takes the RUNPATH out, so no build folder is left in the installed program.
-        const std::string build_folder = program_runpath();
-        if (build_folder.empty() || program != build_folder + "/brisvane") {
-            return "the accessibility module belongs to " BRISVANE_INSTALLED_PROGRAM
-                   ", not to a copy at " +
-                   program;
+        const auto slash = program.rfind('/');
+        if (slash == std::string::npos) {
+            return "the accessibility module cannot be found: the program's own path is unknown";
         }
-        build_module = build_folder + "/libbrisvane_accessible.so";
-        module = build_module.c_str();
+        beside = program.substr(0, slash + 1) + "libbrisvane_accessible.so";
+        module = beside.c_str();
     }
     void* library = dlopen(module, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {

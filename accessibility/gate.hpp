@@ -12,9 +12,9 @@ namespace accessibility {
 
 // Joins the accessibility bus when the desktop asks for it: NO_AT_BRIDGE=1 says no; otherwise
 // the session bus's org.a11y.Status says, and the bus found as session_bus.hpp tells, within
-// its two seconds, is handed to the accessibility module. The module is loaded from the one
-// place made for it at build time (the build folder, named in its RUNPATH, for the program in
-// the build folder; the library folder for the installed program; none for a copy elsewhere).
+// its two seconds, is handed to the accessibility module. The installed program loads the
+// module from the library folder fixed at build time; any other, such as the program in the
+// build folder, loads the one beside it.
 // The module is told what the program's windows are to a reader (`description`). Returns what
 // went wrong, for one line on stderr, or nothing: also when the desktop does not ask.
 std::string start(tcl::Interp& interp, const accessible::Description& description);

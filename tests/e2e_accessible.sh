@@ -4,8 +4,9 @@
 # works the buttons, the slider and the rows, hears the events, opens and closes an About window
 # and ends the program with Exit. With accessibility off (the bus says so, NO_AT_BRIDGE=1, or no
 # session bus), no library of ATK, AT-SPI or GLib is in the process.
-# Also: a copy of the program elsewhere loads no module, and while the message box that says no
-# password can be made holds its grab, the program answers and ignores a press of Exit.
+# Also: a copy of the program elsewhere, with no module beside it, says so in one line and runs
+# on; while the message box that says no password can be made holds its grab, the program
+# answers and ignores a press of Exit.
 # Usage: e2e_accessible.sh BRISVANE NO_GETRANDOM (on a display; it starts its own session bus;
 # NO_GETRANDOM is a library that, preloaded, takes getrandom(2) away)
 set -euo pipefail
@@ -64,13 +65,14 @@ ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 LD_PRELOAD=$NO_GETRANDOM
 /usr/bin/python3 "$reader" "$VERSION" grab || fail "the reader found the above"
 ends_cleanly
 
-echo "a copy of the program elsewhere loads no accessibility module"
-cp "$BRISVANE" "$WORK/brisvane"
-BRISVANE=$WORK/brisvane start_brisvane
+echo "a copy of the program elsewhere looks for the module beside it, and without one runs on"
+mkdir "$WORK/copy"
+cp "$BRISVANE" "$WORK/copy/brisvane"
+BRISVANE=$WORK/copy/brisvane start_brisvane
 ! maps_readable || [ -z "$(accessibility_libraries)" ] || fail "a copy loaded: $(accessibility_libraries)"
 click $(center "$(widget_count)")
 expect_exit 0
-grep -q "^brisvane: the accessibility module belongs to " "$WORK/stderr" ||
-    fail "the copy did not say why: $(cat "$WORK/stderr")"
+grep -qx "brisvane: cannot load the accessibility module: $WORK/copy/libbrisvane_accessible.so: .*" \
+    "$WORK/stderr" || fail "the copy did not say why: $(cat "$WORK/stderr")"
 stop_accessibility_bus
 echo "all passed"

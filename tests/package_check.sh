@@ -44,12 +44,12 @@ done
 # The program loads its module from one fixed path, which must be where the package puts it.
 grep -qaF "/$module" "$WORK/root/usr/bin/brisvane" ||
     fail "the program looks for its module elsewhere than /$module"
-# The program in the build folder names that folder, where its module is; the installed one
-# holds no trace of it, nor a RUNPATH.
-readelf -d "$build/ui/brisvane" | grep -qF "Library runpath: [$build/ui//" ||
-    fail "the program in the build folder does not name it: $(readelf -d "$build/ui/brisvane")"
+# Neither the program in the build folder nor the installed one names a library folder of its
+# own; the installed one holds no trace of the build folder.
+for program in "$build/ui/brisvane" "$WORK/root/usr/bin/brisvane"; do
+    readelf -d "$program" | grep -qE 'RPATH|RUNPATH' && fail "$program has a RUNPATH"
+done
 grep -qaF "$build" "$WORK/root/usr/bin/brisvane" && fail "the program names its build folder"
-readelf -d "$WORK/root/usr/bin/brisvane" | grep -qE 'RPATH|RUNPATH' && fail "the program has a RUNPATH"
 # png_size FILE: the width and height in a PNG file's header, as WIDTHxHEIGHT.
 png_size() {
     od -An -tu1 -j16 -N8 "$1" |
