@@ -544,8 +544,9 @@ static gint text_get_offset_at_point(AtkText* text, gint x, gint y, AtkCoordType
         return -1;
     }
     const auto [left, top] = coordinate_origin(text, coords);
-    const int across = x + left - number({"winfo", "rootx", path});
-    const int down = y + top - number({"winfo", "rooty", path});
+    // In long: a reader may name any point, from -2^31 on.
+    const long across = long{x} + left - number({"winfo", "rootx", path});
+    const long down = long{y} + top - number({"winfo", "rooty", path});
     if (across < 0 || down < 0 || across >= number({"winfo", "width", path}) ||
         down >= number({"winfo", "height", path})) {
         return -1;
