@@ -10,8 +10,8 @@ source "$(dirname "$0")/e2e-lib.sh"
 begin_e2e "BRISVANE SELECTION_REQUESTS" "$@"
 REQUESTS=$2
 
-# text_of LENGTH: LENGTH bytes of "x".
-text_of() { head -c "$1" /dev/zero | tr '\0' x; }
+# text_of LENGTH: LENGTH bytes of "w", a letter no password holds.
+text_of() { head -c "$1" /dev/zero | tr '\0' w; }
 
 # paste_into_newest_row TEXT: another program holds TEXT as the clipboard; Ctrl+V in the row.
 paste_into_newest_row() {
@@ -54,7 +54,7 @@ echo "a paste up to 256 characters is taken, a key beyond them refused"
 paste_into_newest_row "$(text_of 250)"
 row=$(copy_newest_row)
 kill "$xclip" 2>/dev/null || true
-[ "${#row}" -eq 256 ] && [ "${row//x/}" = "$password" ] || fail "the row holds '$row'"
+[ "${#row}" -eq 256 ] && [ "${row//w/}" = "$password" ] || fail "the row holds '$row'"
 keys End y
 [ "$(copy_newest_row)" = "$row" ] || fail "a key made the row longer than 256 characters"
 floods_answered 256
