@@ -226,15 +226,15 @@ int hold_refused(tcl::InterpRef interp, Trial& trial, Tk_Window window,
     return held;
 }
 
-// The class the creation's words give the window, if they give one.
-std::optional<std::string> class_given(std::span<const tcl::Obj> words) {
-    std::optional<std::string> given;
+// The value the creation's own words give `option`, if they give it (the last, as Tk takes it).
+std::optional<std::string> given(std::span<const tcl::Obj> words, std::string_view option) {
+    std::optional<std::string> value;
     for (std::size_t i = 2; i + 1 < words.size(); i += 2) {
-        if (words[i].str() == "-class") {
-            given = words[i + 1].str();
+        if (words[i].str() == option) {
+            value = words[i + 1].str();
         }
     }
-    return given;
+    return value;
 }
 
 // For the window of `kind` that the words create at words[1].
@@ -242,7 +242,7 @@ int hold_refused_for_window(tcl::InterpRef interp, std::span<const tcl::Obj> wor
                             std::string_view kind) {
     Trial trial(interp, kind);
     const std::string path = words[1].str();
-    const BareWindow window(interp, path, class_given(words).value_or(trial.window_class()));
+    const BareWindow window(interp, path, given(words, "-class").value_or(trial.window_class()));
     return window.get() == nullptr
                ? 0
                : hold_refused(interp, trial, window.get(), pattern_of(interp, path));
@@ -318,23 +318,13 @@ int hold_refused_for(tcl::InterpRef interp, std::span<const tcl::Obj> words,
 constexpr std::string_view KINDS_WITH_FONT[] = {"entry", "button", "scale",
                                                 "label", "menu",   "ttk::label"};
 
-// Whether the creation's own words set `option`.
-bool sets(std::span<const tcl::Obj> words, std::string_view option) {
-    for (std::size_t i = 2; i < words.size(); i += 2) {
-        if (words[i].str() == option) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A font from the resources taller than fonts are held to is drawn at the bound (the font
 // library's rule, set with the desktop's scale); this names the resource once.
 void report_held_font(tcl::InterpRef interp, std::span<const tcl::Obj> words,
                       std::string_view kind) {
     if (std::find(std::begin(KINDS_WITH_FONT), std::end(KINDS_WITH_FONT), kind) ==
             std::end(KINDS_WITH_FONT) ||
-        sets(words, "-font")) {
+        given(words, "-font")) {
         return;
     }
     const tcl::Obj font = interp.call({words[1], "cget", "-font"});
@@ -360,14 +350,13 @@ tcl::Obj call_despite_resources(tcl::Interp& interp, std::span<const tcl::Obj> w
         try {
             tcl::Obj result = interp.call(words);
             if (!kind.empty()) {
-                report_held_font(tcl::InterpRef(interp.get()), words, kind);
+                report_held_font(interp, words, kind);
             }
             return result;
         } catch (const tcl::Error&) {
             // Each round holds every value the database gives that Tk cannot use; a second is
             // for what the first's defaults bring into play.
-            if (round == MAX_ROUNDS ||
-                hold_refused_for(tcl::InterpRef(interp.get()), words, kind) == 0) {
+            if (round == MAX_ROUNDS || hold_refused_for(interp, words, kind) == 0) {
                 throw;
             }
         }
