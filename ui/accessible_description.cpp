@@ -29,6 +29,7 @@ accessible::Description accessible_description(const Exam& exam) {
         .described_by = {{exam.parent.path(), exam.Lbl1.path()}},
         .row_window = std::string(RowList::ROW_WINDOW),
         .row_name = "Password",
+        .row_pages = exam.rows().pages_holder(),
         .entry_limit = MAX_ROW_CHARACTERS,
     };
 }

@@ -45,6 +45,8 @@ public:
     std::string path(int number) const;
     // The number of the row `path` names, or 0 when it names none.
     int number_of(std::string_view path) const;
+    // The window whose children are the pages, which fill one after another.
+    const std::string& pages_holder() const noexcept { return m_view.path(); }
     // Scrolls as little as it takes to show row `number` whole, and keeps it in view when the
     // view is resized.
     void show(int number);

@@ -2,7 +2,8 @@
 // widgets in it and in the frames it holds, read frame by frame: each frame keeps its own list,
 // with the number of objects before each part, so that a question about one child walks down or
 // up the frames (a few of them) rather than along the children, and a new row re-reads only its
-// page of rows.
+// page of rows (and, on a new page, the page before it, as the program's description of its
+// rows' pages says).
 
 #include "accessibility/module/child_lists.hpp"
 
@@ -80,6 +81,14 @@ bool holds_frames(Kind kind) {
     return kind == Kind::Frame || kind == Kind::Alert;
 }
 
+// A page of rows the program says is no longer the newest may have gained rows while it was out
+// of view, which no reader was told of: it is read again when next asked about.
+void page_may_have_grown(const std::string& page) {
+    if (const auto found = frames.find(page); found != frames.end()) {
+        found->second.read = false;
+    }
+}
+
 // The frames from `path`'s own up to the main window are counted again; the one that holds
 // `path`, and any that does not yet hold the frame below it, read again.
 void frame_changed(const std::string& path) {
@@ -90,14 +99,8 @@ void frame_changed(const std::string& path) {
             Frame& frame = found->second;
             frame.counted = false;
             if (child == path || !frame.place.contains(child)) {
-                // Frames fill in order, as the rows' pages do: one that gained a part may have
-                // gained more before it, unseen (rows made while their page was out of view), in
-                // the part that was its last.
-                if (!frame.parts.empty()) {
-                    if (const auto last = frames.find(frame.parts.back().path);
-                        last != frames.end()) {
-                        last->second.read = false;
-                    }
+                if (parent == the_description.row_pages && !frame.parts.empty()) {
+                    page_may_have_grown(frame.parts.back().path);
                 }
                 frame.read = false;
             }

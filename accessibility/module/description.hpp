@@ -56,6 +56,10 @@ struct Description {
     // that number; its text, a password, is never its name.
     std::string row_window;
     std::string row_name;
+    // The window whose children are the rows' pages, frames that fill one after another, the
+    // newest alone gaining rows; a row made while its page is out of view shows no one, so when
+    // this window gains a page, the page that was its last may hold more than a reader was told.
+    std::string row_pages;
     // The most characters an entry holds (0: no bound): a reader's edit that would make it
     // longer is refused with the bell, before any of it is done.
     long entry_limit = 0;
@@ -74,10 +78,10 @@ struct DescriptionStamp {
 };
 
 #if defined(__GLIBCXX__) && defined(_GLIBCXX_USE_CXX11_ABI)
-inline constexpr DescriptionStamp DESCRIPTION_STAMP = {2, __GLIBCXX__, _GLIBCXX_USE_CXX11_ABI,
+inline constexpr DescriptionStamp DESCRIPTION_STAMP = {3, __GLIBCXX__, _GLIBCXX_USE_CXX11_ABI,
                                                        sizeof(Description)};
 #else
-inline constexpr DescriptionStamp DESCRIPTION_STAMP = {2, 0, 0, sizeof(Description)};
+inline constexpr DescriptionStamp DESCRIPTION_STAMP = {3, 0, 0, sizeof(Description)};
 #endif
 
 }  // namespace accessible
