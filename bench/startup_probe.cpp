@@ -24,7 +24,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/wm_delete.hpp"
+#include "tests/e2e/wm_delete.hpp"
 
 namespace {
 

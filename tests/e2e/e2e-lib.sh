@@ -11,7 +11,7 @@ WISH=${BRISVANE_WISH:-wish}
 
 # The program's version, from its one source, the project's CMakeLists.txt; the window titles
 # that hold it, as patterns for xdotool search.
-VERSION=$(sed -n 's/^project(brisvane VERSION \([0-9.]*\).*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt")
+VERSION=$(sed -n 's/^project(brisvane VERSION \([0-9.]*\).*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../../CMakeLists.txt")
 MAIN_TITLE="^Brisvane ${VERSION//./\\.}\$"
 ABOUT_TITLE="^About Brisvane ${VERSION//./\\.}\\.\\.\$"
 
@@ -26,9 +26,12 @@ check_arguments() {
     local names=$1 script
     shift
     script=$(basename "$0")
+    # The script as the project's root names it: tests/FOLDER/NAME.sh.
+    local named
+    named=tests/$(basename "$(dirname "$0")")/$script
     if [ $# -ne "$(wc -w <<<"$names")" ]; then
         echo "usage: $script $names" >&2
-        echo "on a private display: tests/with-display tests/$script $names" >&2
+        echo "on a private display: tests/with-display $named $names" >&2
         exit 2
     fi
     if [ ! -e "$1" ]; then
@@ -36,7 +39,7 @@ check_arguments() {
         exit 2
     fi
     if [ -z "${DISPLAY:-}" ]; then
-        echo "$script needs a display: tests/with-display tests/$script $*" >&2
+        echo "$script needs a display: tests/with-display $named $*" >&2
         exit 2
     fi
 }

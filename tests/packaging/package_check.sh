@@ -6,7 +6,7 @@
 # hardened, and that the program unpacked from the package starts and ends with Exit. Needs a
 # display. Usage: package_check.sh SOURCE_DIR
 set -euo pipefail
-source "$(dirname "$0")/e2e-lib.sh"
+source "$(dirname "$0")/../e2e/e2e-lib.sh"
 check_arguments "SOURCE_DIR" "$@"
 WORK=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$WORK"' EXIT

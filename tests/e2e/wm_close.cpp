@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/wm_delete.hpp"
+#include "tests/e2e/wm_delete.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/main_window_fixture.hpp"
+#include "tests/window/main_window_fixture.hpp"
 #include "ui/guards/pinned_options.hpp"
 
 namespace {

@@ -26,7 +26,7 @@ inline tcl::Interp start_toolkit_on_display() {
     } catch (const tcl::Error& error) {
         throw std::runtime_error(std::string(error.what()) +
                                  "; window tests need a display of their own: run them as "
-                                 "tests/with-display build/release/tests/NAME_test");
+                                 "tests/with-display build/release/tests/window/NAME_test");
     }
 }
 

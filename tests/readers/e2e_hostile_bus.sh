@@ -8,7 +8,7 @@
 # start-up budget, with one line on stderr that says what went wrong.
 # Usage: e2e_hostile_bus.sh BRISVANE (on a display; it starts its own session bus)
 set -euo pipefail
-source "$(dirname "$0")/e2e-lib.sh"
+source "$(dirname "$0")/../e2e/e2e-lib.sh"
 # A build that has not installed the buses or the reader (a distribution's package build) skips
 # the whole test, and says why.
 for needed in dbus-run-session dbus-daemon dbus-send xprop /usr/libexec/at-spi-bus-launcher; do

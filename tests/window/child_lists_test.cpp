@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/main_window_fixture.hpp"
+#include "tests/window/main_window_fixture.hpp"
 #include "ui/accessible_description.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 # G_DEBUG=fatal-criticals, under which any critical warning of libatk or GLib would end it.
 # Usage: e2e_accessible_hostile.sh BRISVANE (on a display; it starts its own session bus)
 set -euo pipefail
-source "$(dirname "$0")/e2e-lib.sh"
+source "$(dirname "$0")/../e2e/e2e-lib.sh"
 if [ -z "${BRISVANE_SESSION_BUS:-}" ]; then
     # Once more, inside a session bus of its own.
     BRISVANE_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"

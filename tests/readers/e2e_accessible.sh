@@ -10,7 +10,7 @@
 # Usage: e2e_accessible.sh BRISVANE NO_GETRANDOM (on a display; it starts its own session bus;
 # NO_GETRANDOM is a library that, preloaded, takes getrandom(2) away)
 set -euo pipefail
-source "$(dirname "$0")/e2e-lib.sh"
+source "$(dirname "$0")/../e2e/e2e-lib.sh"
 in_own_session_bus "$@"
 begin_e2e "BRISVANE NO_GETRANDOM" "$@"
 BRISVANE=$(realpath "$BRISVANE")

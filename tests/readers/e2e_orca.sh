@@ -12,7 +12,7 @@
 # (status 77) with the reason.
 # Usage: e2e_orca.sh BRISVANE (on a display; needs Debian's orca; it starts its own session bus)
 set -euo pipefail
-source "$(dirname "$0")/e2e-lib.sh"
+source "$(dirname "$0")/../e2e/e2e-lib.sh"
 skip() {
     echo "SKIP: $*"
     exit 77

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/main_window_fixture.hpp"
+#include "tests/window/main_window_fixture.hpp"
 #include "ui/guards/desktop_scale.hpp"
 #include "ui/guards/pinned_options.hpp"
 #include "ui/widget.hpp"

@@ -14,7 +14,7 @@
 
 #include "accessibility/module/external_text.hpp"
 #include "accessibility/module/text_pieces.hpp"
-#include "tests/main_window_fixture.hpp"
+#include "tests/window/main_window_fixture.hpp"
 #include "ui/guards/pinned_options.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "generator/byte_source.hpp"
 #include "generator/password.hpp"
-#include "tests/main_window_fixture.hpp"
+#include "tests/window/main_window_fixture.hpp"
 #include "ui/guards/background_errors.hpp"
 
 #include <tk.h>

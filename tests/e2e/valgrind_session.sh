@@ -2,7 +2,7 @@
 # Runs the real program under valgrind's memcheck on the current display and drives a session
 # from outside: 20 presses of New Password, two About windows, a Copy through the menu, Exit.
 # Fails on any invalid read, write or free, and on memory definitely lost by the program's own
-# code; what the toolkit's libraries lose (tests/valgrind.supp) is shown apart.
+# code; what the toolkit's libraries lose (tests/e2e/valgrind.supp) is shown apart.
 # Usage: valgrind_session.sh BRISVANE
 set -euo pipefail
 export E2E_WAIT=${E2E_WAIT:-60}
@@ -51,7 +51,7 @@ echo "    indirectly lost: $(leak 'indirectly lost')"
 echo "  not the program's, shown for what they are:"
 echo "    possibly lost:   $(leak 'possibly lost') (pieces of Tcl's own 16 KiB allocation blocks)"
 echo "    still reachable: $(leak 'still reachable') (what the libraries keep until exit)"
-echo "    suppressed:      $(leak 'suppressed') (lost inside fontconfig: tests/valgrind.supp)"
+echo "    suppressed:      $(leak 'suppressed') (lost inside fontconfig: tests/e2e/valgrind.supp)"
 if [ "$invalid" -gt 0 ]; then
     grep -A12 -E 'Invalid (read|write|free)|Mismatched free' "$log" >&2
     fail "memcheck found invalid memory accesses"
