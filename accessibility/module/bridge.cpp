@@ -9,7 +9,9 @@
 #include <dbus/dbus.h>
 #include <tcl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <span>
 #include <stdexcept>
@@ -245,28 +247,32 @@ void on_gone(const std::string& path) {
     rows.erase(path);
 }
 
+// What each event the bindings name is handled by.
+struct EventHandler {
+    std::string_view event;
+    void (*handle)(const std::string& path);
+};
+constexpr EventHandler EVENT_HANDLERS[] = {
+    {"focus", on_focus},
+    {"changed", announce_changes},
+    {"row", on_row_mapped},
+    {"window", on_window_mapped},
+    {"shown", on_window_shown},
+    {"menu-select", on_menu_select},
+    {"menu-closed", on_menu_closed},
+};
+
 // Called from Tcl as `::brisvane::accessible_event what path`, by the bindings made at start.
 void on_event(std::span<const tcl::Obj> arguments) {
     if (arguments.size() != 2) {
         throw std::invalid_argument("accessible_event takes what happened and the window");
     }
     const std::string event = arguments[0].str();
-    const std::string path = arguments[1].str();
-    if (event == "focus") {
-        on_focus(path);
-    } else if (event == "changed") {
-        announce_changes(path);
-    } else if (event == "row") {
-        on_row_mapped(path);
-    } else if (event == "window") {
-        on_window_mapped(path);
-    } else if (event == "shown") {
-        on_window_shown(path);
-    } else if (event == "menu-select") {
-        on_menu_select(path);
-    } else if (event == "menu-closed") {
-        on_menu_closed(path);
+    const auto handler = std::ranges::find(EVENT_HANDLERS, event, &EventHandler::event);
+    if (handler == std::end(EVENT_HANDLERS)) {
+        throw std::invalid_argument("accessible_event: no such event: " + event);
     }
+    handler->handle(arguments[1].str());
 }
 
 AtkObject* get_root() {

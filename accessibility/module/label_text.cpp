@@ -182,10 +182,7 @@ void label_text_init(AtkTextIface* text) {
 
 // The module's object as it is, with the text interface added.
 extern "C" {
-typedef BrisvaneAccessible BrisvaneLabel;
-typedef BrisvaneAccessibleClass BrisvaneLabelClass;
-static void brisvane_label_init(BrisvaneLabel*) {}
-static void brisvane_label_class_init(BrisvaneLabelClass*) {}
+BRISVANE_ACCESSIBLE_SUBTYPE(BrisvaneLabel, brisvane_label)
 G_DEFINE_TYPE_WITH_CODE(BrisvaneLabel, brisvane_label, brisvane_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, accessible::label_text_init))
 }  // extern "C"

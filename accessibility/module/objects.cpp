@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -22,31 +23,26 @@
 namespace accessible {
 namespace {
 
+// The role a reader is told for each kind; the other kinds are never objects.
+struct KindRole {
+    Kind kind;
+    AtkRole role;
+};
+constexpr KindRole ROLES[] = {
+    {Kind::Application, ATK_ROLE_APPLICATION},
+    {Kind::Frame, ATK_ROLE_FRAME},
+    {Kind::Alert, ATK_ROLE_ALERT},
+    {Kind::Label, ATK_ROLE_LABEL},
+    {Kind::Slider, ATK_ROLE_SLIDER},
+    {Kind::Button, ATK_ROLE_PUSH_BUTTON},
+    {Kind::Entry, ATK_ROLE_ENTRY},
+    {Kind::Menu, ATK_ROLE_MENU},
+    {Kind::MenuItem, ATK_ROLE_MENU_ITEM},
+};
+
 AtkRole role_of(Kind kind) {
-    switch (kind) {
-        case Kind::Application:
-            return ATK_ROLE_APPLICATION;
-        case Kind::Frame:
-            return ATK_ROLE_FRAME;
-        case Kind::Alert:
-            return ATK_ROLE_ALERT;
-        case Kind::Label:
-            return ATK_ROLE_LABEL;
-        case Kind::Slider:
-            return ATK_ROLE_SLIDER;
-        case Kind::Button:
-            return ATK_ROLE_PUSH_BUTTON;
-        case Kind::Entry:
-            return ATK_ROLE_ENTRY;
-        case Kind::Menu:
-            return ATK_ROLE_MENU;
-        case Kind::MenuItem:
-            return ATK_ROLE_MENU_ITEM;
-        case Kind::Other:
-        case Kind::Hidden:
-            break;
-    }
-    return ATK_ROLE_UNKNOWN;
+    const auto found = std::ranges::find(ROLES, kind, &KindRole::kind);
+    return found == std::end(ROLES) ? ATK_ROLE_UNKNOWN : found->role;
 }
 
 }  // namespace
@@ -279,10 +275,7 @@ G_DEFINE_TYPE_WITH_CODE(BrisvaneAccessible, brisvane_accessible, ATK_TYPE_OBJECT
 
 // A window of the program: a frame, whose window signals say when it is activated.
 static void window_init(AtkWindowIface*) {}
-typedef BrisvaneAccessible BrisvaneFrame;
-typedef BrisvaneAccessibleClass BrisvaneFrameClass;
-static void brisvane_frame_init(BrisvaneFrame*) {}
-static void brisvane_frame_class_init(BrisvaneFrameClass*) {}
+BRISVANE_ACCESSIBLE_SUBTYPE(BrisvaneFrame, brisvane_frame)
 G_DEFINE_TYPE_WITH_CODE(BrisvaneFrame, brisvane_frame, brisvane_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, window_init))
 
@@ -350,10 +343,7 @@ static void value_init(AtkValueIface* iface) {
     iface->get_increment = ui::guarded<value_get_step>;
     iface->set_value = ui::guarded<value_set_value>;
 }
-typedef BrisvaneAccessible BrisvaneSlider;
-typedef BrisvaneAccessibleClass BrisvaneSliderClass;
-static void brisvane_slider_init(BrisvaneSlider*) {}
-static void brisvane_slider_class_init(BrisvaneSliderClass*) {}
+BRISVANE_ACCESSIBLE_SUBTYPE(BrisvaneSlider, brisvane_slider)
 G_DEFINE_TYPE_WITH_CODE(BrisvaneSlider, brisvane_slider, brisvane_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_VALUE, value_init))
 
@@ -386,10 +376,7 @@ static void action_init(AtkActionIface* iface) {
     iface->get_name = ui::guarded<action_get_name>;
     iface->do_action = ui::guarded<action_do_action>;
 }
-typedef BrisvaneAccessible BrisvaneButton;
-typedef BrisvaneAccessibleClass BrisvaneButtonClass;
-static void brisvane_button_init(BrisvaneButton*) {}
-static void brisvane_button_class_init(BrisvaneButtonClass*) {}
+BRISVANE_ACCESSIBLE_SUBTYPE(BrisvaneButton, brisvane_button)
 G_DEFINE_TYPE_WITH_CODE(BrisvaneButton, brisvane_button, brisvane_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, action_init))
 
@@ -594,8 +581,6 @@ static void text_init(AtkTextIface* iface) {
     iface->get_offset_at_point = ui::guarded<text_get_offset_at_point>;
     iface->get_bounded_ranges = ui::guarded<text_get_bounded_ranges>;
 }
-typedef BrisvaneAccessible BrisvaneEntry;
-typedef BrisvaneAccessibleClass BrisvaneEntryClass;
 // An entry's text changed as typing and the context menu would change it; the text a reader
 // gives is one word of the command, never script.
 static std::string given_text(const gchar* text, gint length) {
@@ -666,8 +651,7 @@ static void editable_text_init(AtkEditableTextIface* iface) {
     iface->copy_text = ui::guarded<editable_copy_text>;
     iface->paste_text = ui::guarded<editable_paste_text>;
 }
-static void brisvane_entry_init(BrisvaneEntry*) {}
-static void brisvane_entry_class_init(BrisvaneEntryClass*) {}
+BRISVANE_ACCESSIBLE_SUBTYPE(BrisvaneEntry, brisvane_entry)
 G_DEFINE_TYPE_WITH_CODE(BrisvaneEntry, brisvane_entry, brisvane_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, text_init)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, editable_text_init))
@@ -707,35 +691,45 @@ gchar* text_piece(std::string_view text, gint offset, Boundary boundary, int ste
     return copy_of(characters_of(text, piece.start, piece.end));
 }
 
+namespace {
+
+// The piece of text each of a reader's boundaries and granularities asks for. Sentences and
+// paragraphs are lines: no text of the program holds more than one sentence a line.
+template <typename Asked>
+struct PieceAsked {
+    Asked asked;
+    Boundary boundary;
+};
+constexpr PieceAsked<AtkTextBoundary> BOUNDARIES[] = {
+    {ATK_TEXT_BOUNDARY_CHAR, Boundary::Character},
+    {ATK_TEXT_BOUNDARY_WORD_START, Boundary::WordStart},
+    {ATK_TEXT_BOUNDARY_WORD_END, Boundary::WordEnd},
+    {ATK_TEXT_BOUNDARY_SENTENCE_START, Boundary::Line},
+    {ATK_TEXT_BOUNDARY_SENTENCE_END, Boundary::Line},
+    {ATK_TEXT_BOUNDARY_LINE_START, Boundary::Line},
+    {ATK_TEXT_BOUNDARY_LINE_END, Boundary::Line},
+};
+constexpr PieceAsked<AtkTextGranularity> GRANULARITIES[] = {
+    {ATK_TEXT_GRANULARITY_CHAR, Boundary::Character}, {ATK_TEXT_GRANULARITY_WORD, Boundary::Word},
+    {ATK_TEXT_GRANULARITY_SENTENCE, Boundary::Line},  {ATK_TEXT_GRANULARITY_LINE, Boundary::Line},
+    {ATK_TEXT_GRANULARITY_PARAGRAPH, Boundary::Line},
+};
+
+// The piece `table` gives for `asked`, or Boundary::Nothing for a value a reader made up.
+template <typename Asked, std::size_t N>
+Boundary piece_asked(const PieceAsked<Asked> (&table)[N], Asked asked) {
+    const auto found = std::ranges::find(table, asked, &PieceAsked<Asked>::asked);
+    return found == std::end(table) ? Boundary::Nothing : found->boundary;
+}
+
+}  // namespace
+
 Boundary boundary_of(AtkTextBoundary boundary) {
-    switch (boundary) {
-        case ATK_TEXT_BOUNDARY_CHAR:
-            return Boundary::Character;
-        case ATK_TEXT_BOUNDARY_WORD_START:
-            return Boundary::WordStart;
-        case ATK_TEXT_BOUNDARY_WORD_END:
-            return Boundary::WordEnd;
-        case ATK_TEXT_BOUNDARY_SENTENCE_START:
-        case ATK_TEXT_BOUNDARY_SENTENCE_END:
-        case ATK_TEXT_BOUNDARY_LINE_START:
-        case ATK_TEXT_BOUNDARY_LINE_END:
-            return Boundary::Line;
-    }
-    return Boundary::Nothing;
+    return piece_asked(BOUNDARIES, boundary);
 }
 
 Boundary boundary_of_granularity(AtkTextGranularity granularity) {
-    switch (granularity) {
-        case ATK_TEXT_GRANULARITY_CHAR:
-            return Boundary::Character;
-        case ATK_TEXT_GRANULARITY_WORD:
-            return Boundary::Word;
-        case ATK_TEXT_GRANULARITY_SENTENCE:
-        case ATK_TEXT_GRANULARITY_LINE:
-        case ATK_TEXT_GRANULARITY_PARAGRAPH:
-            return Boundary::Line;
-    }
-    return Boundary::Nothing;
+    return piece_asked(GRANULARITIES, granularity);
 }
 
 std::string path_of_object(gpointer object) {

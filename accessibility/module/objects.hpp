@@ -25,6 +25,15 @@ struct BrisvaneAccessibleClass {
 GType brisvane_accessible_get_type();
 }  // extern "C"
 
+// Declares `TypeName`, the module's accessible object as it is, for a type of its own that
+// G_DEFINE_TYPE_WITH_CODE(TypeName, type_name, brisvane_accessible_get_type(), ...) then defines
+// with the interfaces it adds.
+#define BRISVANE_ACCESSIBLE_SUBTYPE(TypeName, type_name) \
+    typedef BrisvaneAccessible TypeName;                 \
+    typedef BrisvaneAccessibleClass TypeName##Class;     \
+    static void type_name##_init(TypeName*) {}           \
+    static void type_name##_class_init(TypeName##Class*) {}
+
 namespace accessible {
 
 // The object for the widget (or menu entry) at `path`, made the first time it is asked for and
