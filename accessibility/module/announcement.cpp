@@ -6,13 +6,15 @@
 
 #include "accessibility/module/announcement.hpp"
 
+#include "accessibility/module/state.hpp"
 #include "tcl/c_callback.hpp"
 
 namespace accessible {
 namespace {
 
-AtkObject* notification = nullptr;  // made at the first announcement, kept to the end
-bool shown = false;
+Announcement& announcement() {
+    return running().announcement;
+}
 
 AtkRole notification_role(AtkObject*) {
     return ATK_ROLE_NOTIFICATION;
@@ -20,7 +22,7 @@ AtkRole notification_role(AtkObject*) {
 
 AtkStateSet* notification_states(AtkObject*) {
     AtkStateSet* states = atk_state_set_new();
-    if (shown) {
+    if (announcement().shown) {
         atk_state_set_add_state(states, ATK_STATE_VISIBLE);
         atk_state_set_add_state(states, ATK_STATE_SHOWING);
     }
@@ -28,9 +30,10 @@ AtkStateSet* notification_states(AtkObject*) {
 }
 
 void set_shown(bool now) {
-    shown = now;
-    atk_object_notify_state_change(notification, ATK_STATE_VISIBLE, now);
-    atk_object_notify_state_change(notification, ATK_STATE_SHOWING, now);
+    Announcement& told = announcement();
+    told.shown = now;
+    atk_object_notify_state_change(told.notification, ATK_STATE_VISIBLE, now);
+    atk_object_notify_state_change(told.notification, ATK_STATE_SHOWING, now);
 }
 
 }  // namespace
@@ -56,15 +59,22 @@ G_DEFINE_TYPE(BrisvaneNotification, brisvane_notification, ATK_TYPE_OBJECT)
 namespace accessible {
 
 void announce(AtkObject* frame, const std::string& name) {
-    if (notification == nullptr) {
-        notification = ATK_OBJECT(g_object_new(brisvane_notification_get_type(), nullptr));
+    Announcement& told = announcement();
+    if (told.notification == nullptr) {
+        told.notification = ATK_OBJECT(g_object_new(brisvane_notification_get_type(), nullptr));
     }
-    if (shown) {
+    if (told.shown) {
         set_shown(false);
     }
-    atk_object_set_parent(notification, frame);
-    atk_object_set_name(notification, name.c_str());
+    atk_object_set_parent(told.notification, frame);
+    atk_object_set_name(told.notification, name.c_str());
     set_shown(true);
+}
+
+Announcement::~Announcement() {
+    if (notification != nullptr) {
+        g_object_unref(notification);
+    }
 }
 
 }  // namespace accessible

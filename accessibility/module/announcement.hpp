@@ -7,6 +7,16 @@
 
 namespace accessible {
 
+// The notification object, made at the first announcement and kept to the end.
+struct Announcement {
+    AtkObject* notification = nullptr;
+    bool shown = false;
+    Announcement() = default;
+    Announcement(const Announcement&) = delete;
+    Announcement& operator=(const Announcement&) = delete;
+    ~Announcement();
+};
+
 // Shows a notification named `name` in the window of `frame`, which a reader speaks as it shows
 // ("notification", then the name), as it does a desktop's notifications.
 void announce(AtkObject* frame, const std::string& name);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,7 @@
 #include "accessibility/module/keys.hpp"
 #include "accessibility/module/objects.hpp"
 #include "accessibility/module/requests.hpp"
+#include "accessibility/module/state.hpp"
 #include "accessibility/module/text_pieces.hpp"
 #include "accessibility/module/widgets.hpp"
 #include "tcl/c_callback.hpp"
@@ -33,14 +35,9 @@ using namespace accessible;
 
 namespace {
 
-// What a reader last heard of a row.
-struct HeardRow {
-    generator::Secret text;
-    std::string selection;  // "first last", or "" for none
-};
-std::map<std::string, HeardRow> rows;              // by path, from the row's first showing
-AtkObject* active_frame = nullptr;                 // the window a reader last heard activated
-std::map<std::string, std::string> slider_values;  // by path: the value a reader last heard
+Told& told() {
+    return running().told;
+}
 
 void announce_focus(AtkObject* object) {
     atk_object_notify_state_change(object, ATK_STATE_FOCUSED, TRUE);
@@ -58,8 +55,6 @@ void announce_focus(AtkObject* object) {
 // the window's focused widget without a word, and stay silent when the focus came there.
 constexpr guint REPEAT_ACTIVATION_MS = 250;
 constexpr gint64 REPEAT_ACTIVATION_FOR_US = 10 * G_USEC_PER_SEC;
-gint64 first_activation = 0;  // on GLib's monotonic clock; 0 before it
-bool moved_on = false;        // the focus moved on, or another window showed, since then
 
 // A window is told as active with its state, which a reader may have kept from before.
 void tell_active(AtkObject* frame, bool active) {
@@ -68,39 +63,43 @@ void tell_active(AtkObject* frame, bool active) {
 }
 
 gboolean repeat_activation(gpointer) {
-    if (moved_on) {
-        return G_SOURCE_REMOVE;
+    Told& now = told();
+    if (!now.moved_on && now.active_frame != nullptr) {
+        tell_active(now.active_frame, true);
     }
-    if (active_frame != nullptr) {
-        tell_active(active_frame, true);
+    const bool again =
+        !now.moved_on && g_get_monotonic_time() - now.first_activation < REPEAT_ACTIVATION_FOR_US;
+    if (!again) {
+        now.repeating = 0;
     }
-    return g_get_monotonic_time() - first_activation < REPEAT_ACTIVATION_FOR_US ? G_SOURCE_CONTINUE
-                                                                                : G_SOURCE_REMOVE;
+    return again ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
 // A widget took the focus. The window the focus is in is the active one, unless that is the
 // context menu; a reader hears when that changes, then which widget has the focus.
 void on_focus(const std::string& path) {
+    Told& now = told();
     const std::string top = call({"winfo", "toplevel", path});
-    moved_on = moved_on || (first_activation != 0 && path != top);
+    now.moved_on = now.moved_on || (now.first_activation != 0 && path != top);
     const Kind top_kind = kind_of(top);
     AtkObject* frame = top_kind == Kind::Frame || top_kind == Kind::Alert
                            ? object_for(top, top_kind)
-                           : active_frame;
-    if (frame != active_frame) {
-        if (active_frame != nullptr) {
-            tell_active(active_frame, false);
+                           : now.active_frame;
+    if (frame != now.active_frame) {
+        if (now.active_frame != nullptr) {
+            tell_active(now.active_frame, false);
         }
-        active_frame = frame;
+        now.active_frame = frame;
         tell_active(frame, true);
-        if (first_activation == 0) {
-            first_activation = g_get_monotonic_time();
-            g_timeout_add(REPEAT_ACTIVATION_MS, ui::guarded<repeat_activation>, nullptr);
+        if (now.first_activation == 0) {
+            now.first_activation = g_get_monotonic_time();
+            now.repeating =
+                g_timeout_add(REPEAT_ACTIVATION_MS, ui::guarded<repeat_activation>, nullptr);
         }
     }
     const Kind kind = kind_of(path);
     if (kind == Kind::Slider) {
-        slider_values[path] = call({path, "get"});  // the reader hears it with the focus
+        told().sliders[path] = call({path, "get"});  // the reader hears it with the focus
     }
     if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry || kind == Kind::Menu) {
         announce_focus(object_for(path, kind));
@@ -137,7 +136,7 @@ void announce_changes(const std::string& path) {
     const Kind kind = kind_of(path);
     if (kind == Kind::Entry) {
         AtkObject* row = object_for(path, kind);
-        HeardRow& heard = rows[path];
+        Told::Row& heard = told().rows[path];
         generator::Secret now = row_text(path);
         if (now.view() != heard.text.view()) {
             announce_text_change(row, heard.text.view(), now.view());
@@ -157,9 +156,9 @@ void announce_changes(const std::string& path) {
     } else if (kind == Kind::Slider) {
         // Only a change: the Tab let go on the slider it brought the focus to changes nothing.
         std::string value = call({path, "get"});
-        const auto heard = slider_values.find(path);
-        if (heard == slider_values.end() || heard->second != value) {
-            slider_values[path] = std::move(value);
+        const auto heard = told().sliders.find(path);
+        if (heard == told().sliders.end() || heard->second != value) {
+            told().sliders[path] = std::move(value);
             g_object_notify(G_OBJECT(object_for(path, kind)), "accessible-value");
         }
     }
@@ -169,11 +168,11 @@ void announce_changes(const std::string& path) {
 // focus stays where it was). (The packer unmaps a row that finds no room, as when the window is
 // made smaller, and maps it again later; that row is not new.)
 void on_row_mapped(const std::string& path) {
-    if (rows.contains(path)) {
+    if (told().rows.contains(path)) {
         return;
     }
     widget_came(path);
-    rows[path].text = row_text(path);
+    told().rows[path].text = row_text(path);
     const std::string top = call({"winfo", "toplevel", path});
     AtkObject* frame = object_for(top, kind_of(top));
     AtkObject* row = object_for(path, Kind::Entry);
@@ -183,7 +182,7 @@ void on_row_mapped(const std::string& path) {
 
 // The context menu's active entry changed, by key or by pointer.
 void on_menu_select(const std::string& menu) {
-    const std::optional<int> active = tcl::int_if_any(the_interp.call({menu, "index", "active"}));
+    const std::optional<int> active = tcl::int_if_any(the_interp().call({menu, "index", "active"}));
     // Before the menu shows, its entry is told when it does.
     if (active && holds({"winfo", "viewable", menu})) {
         announce_focus(object_for(entry_path(menu, *active), Kind::MenuItem));
@@ -193,7 +192,7 @@ void on_menu_select(const std::string& menu) {
 // A window of the program appeared: an About window, the message box, or the context menu. A
 // menu opened with an entry active (by keyboard) says which.
 void on_window_mapped(const std::string& path) {
-    moved_on = moved_on || first_activation != 0;
+    told().moved_on = told().moved_on || told().first_activation != 0;
     const Kind kind = kind_of(path);
     toplevel_shown({path, kind});
     AtkObject* window = object_for(path, kind);
@@ -236,15 +235,15 @@ void on_gone(const std::string& path) {
     if (object == nullptr) {
         return;
     }
-    if (object == active_frame) {
-        active_frame = nullptr;
+    if (object == told().active_frame) {
+        told().active_frame = nullptr;
     }
     const Kind kind = kind_of_object(object);
     if (kind == Kind::Frame || kind == Kind::Alert) {
         g_signal_emit_by_name(application(), "children-changed::remove", -1, object);
     }
     forget_object(path);
-    rows.erase(path);
+    told().rows.erase(path);
 }
 
 // What each event the bindings name is handled by.
@@ -287,7 +286,7 @@ const gchar* toolkit_version() {
 
 // Binds `event` on `tag` (a class, or `all`) to the module's command with `what` and the window.
 void bind(const std::string& tag, const char* event, const char* what) {
-    the_interp.call(
+    the_interp().call(
         {"bind", tag, event, tcl::Obj::list({"::brisvane::accessible_event", what, "%W"})});
 }
 
@@ -300,7 +299,7 @@ void bind_events() {
         bind("all", change, "changed");
     }
     bind("all", "<FocusIn>", "focus");
-    for (const ClassKind& known : the_description.kinds) {
+    for (const ClassKind& known : the_description().kinds) {
         switch (known.kind) {
             case Kind::Entry:
                 bind(known.window_class, "<Map>", "row");
@@ -389,6 +388,10 @@ bool screen_requests_on_the_bus() {
     return bus != nullptr && dbus_connection_add_filter(bus, screen_request, nullptr, nullptr);
 }
 
+void end_module(ClientData module, Tcl_Interp*) {
+    const std::unique_ptr<ModuleState> ended(static_cast<ModuleState*>(module));
+}
+
 int start(Tcl_Interp* interp, const char* bus_address, const Description* description) {
     // atk-bridge takes the accessibility bus from AT_SPI_BUS_ADDRESS before anything else; with
     // it set, it never reads the root window's AT_SPI_BUS property, which any client of the
@@ -396,8 +399,7 @@ int start(Tcl_Interp* interp, const char* bus_address, const Description* descri
     if (!g_setenv("AT_SPI_BUS_ADDRESS", bus_address, TRUE)) {
         return 0;
     }
-    the_interp = tcl::InterpRef(interp);
-    the_description = *description;
+    auto module = std::make_unique<ModuleState>(tcl::InterpRef(interp), *description);
     AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
     util->get_root = ui::guarded<get_root>;
     util->get_toolkit_name = ui::guarded<toolkit_name>;
@@ -406,9 +408,11 @@ int start(Tcl_Interp* interp, const char* bus_address, const Description* descri
     run_glib_inside_tcl();
     after_each_request(announce_changes);
 
-    tcl::Command::for_the_interpreter(the_interp, "::brisvane::accessible_event", on_event);
+    tcl::Command::for_the_interpreter(module->interp, "::brisvane::accessible_event", on_event);
     bind_events();
     when_window_destroyed(on_gone);
+    // The module ends with the interpreter, whose windows it speaks for.
+    Tcl_CallWhenDeleted(interp, end_module, module.release());
     return atk_bridge_adaptor_init(nullptr, nullptr) == 0 && screen_requests_on_the_bus() ? 1 : 0;
 }
 

@@ -7,6 +7,8 @@
 
 #include "accessibility/module/child_lists.hpp"
 
+#include "accessibility/module/state.hpp"
+
 #include <algorithm>
 #include <map>
 #include <unordered_map>
@@ -14,23 +16,12 @@
 namespace accessible {
 namespace {
 
-// What one window or frame holds.
-struct Frame {
-    bool read = false;     // `parts` is as Tk has it
-    bool counted = false;  // `before` is as the frames in `parts` hold
-    std::vector<Child> parts;
-    std::unordered_map<std::string, std::size_t> place;  // each part's index in `parts`
-    std::vector<gint> before;  // the objects before each part, and in all at the end
-};
-std::map<std::string, Frame> frames;  // by path
+using Frame = ChildLists::Frame;
+using List = ChildLists::List;
 
-// A flat list: the application's windows, or a menu's entries.
-struct List {
-    std::vector<Child> children;
-    std::unordered_map<std::string, std::size_t> place;
-};
-List application_children = {{{".", Kind::Frame}}, {{".", 0}}};
-std::map<std::string, List> menus;  // by path
+ChildLists& lists() {
+    return running().child_lists;
+}
 
 // The window `path` is in: "." for a child of the main window.
 std::string parent_of(const std::string& path) {
@@ -39,7 +30,7 @@ std::string parent_of(const std::string& path) {
 }
 
 Frame& counted(const std::string& path) {
-    Frame& frame = frames[path];
+    Frame& frame = lists().frames[path];
     if (!frame.read) {
         watch_window(path);
         frame.parts = children_in_order(path);
@@ -65,9 +56,9 @@ Frame& counted(const std::string& path) {
 
 const List& flat_list(const std::string& parent, Kind kind) {
     if (kind == Kind::Application) {
-        return application_children;
+        return lists().application;
     }
-    List& menu = menus[parent];
+    List& menu = lists().menus[parent];
     if (menu.children.empty()) {
         menu.children = menu_entries(parent);
         for (std::size_t i = 0; i < menu.children.size(); ++i) {
@@ -84,6 +75,7 @@ bool holds_frames(Kind kind) {
 // A page of rows the program says is no longer the newest may have gained rows while it was out
 // of view, which no reader was told of: it is read again when next asked about.
 void page_may_have_grown(const std::string& page) {
+    auto& frames = lists().frames;
     if (const auto found = frames.find(page); found != frames.end()) {
         found->second.read = false;
     }
@@ -92,6 +84,7 @@ void page_may_have_grown(const std::string& page) {
 // The frames from `path`'s own up to the main window are counted again; the one that holds
 // `path`, and any that does not yet hold the frame below it, read again.
 void frame_changed(const std::string& path) {
+    auto& frames = lists().frames;
     std::string child = path;
     while (true) {
         const std::string parent = parent_of(child);
@@ -99,7 +92,7 @@ void frame_changed(const std::string& path) {
             Frame& frame = found->second;
             frame.counted = false;
             if (child == path || !frame.place.contains(child)) {
-                if (parent == the_description.row_pages && !frame.parts.empty()) {
+                if (parent == the_description().row_pages && !frame.parts.empty()) {
                     page_may_have_grown(frame.parts.back().path);
                 }
                 frame.read = false;
@@ -185,8 +178,9 @@ void widget_came(const std::string& path) {
 }
 
 void widget_gone(const std::string& path) {
+    auto& frames = lists().frames;
     frames.erase(path);
-    menus.erase(path);
+    lists().menus.erase(path);
     const std::string below = path == "." ? path : path + ".";
     for (auto at = frames.lower_bound(below); at != frames.end() && at->first.starts_with(below);) {
         at = frames.erase(at);
@@ -195,18 +189,20 @@ void widget_gone(const std::string& path) {
 }
 
 void toplevel_shown(const Child& window) {
-    menus.erase(window.path);
+    lists().menus.erase(window.path);
+    auto& frames = lists().frames;
     if (const auto found = frames.find(window.path); found != frames.end()) {
         found->second.read = false;
     }
-    if (!application_children.place.contains(window.path)) {
-        application_children.place.emplace(window.path, application_children.children.size());
-        application_children.children.push_back(window);
+    auto& [children, place] = lists().application;
+    if (!place.contains(window.path)) {
+        place.emplace(window.path, children.size());
+        children.push_back(window);
     }
 }
 
 void toplevel_left(const std::string& path) {
-    auto& [children, place] = application_children;
+    auto& [children, place] = lists().application;
     if (path == "." || !place.contains(path)) {
         return;
     }

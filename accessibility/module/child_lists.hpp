@@ -6,13 +6,36 @@
 
 #include <glib.h>
 
+#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "accessibility/module/widgets.hpp"
 
 namespace accessible {
+
+// What is kept: for each window and frame looked through, what it holds; the application's
+// windows; each menu's entries.
+struct ChildLists {
+    // What one window or frame holds.
+    struct Frame {
+        bool read = false;     // `parts` is as Tk has it
+        bool counted = false;  // `before` is as the frames in `parts` hold
+        std::vector<Child> parts;
+        std::unordered_map<std::string, std::size_t> place;  // each part's index in `parts`
+        std::vector<gint> before;  // the objects before each part, and in all at the end
+    };
+    // A flat list: the application's windows, or a menu's entries.
+    struct List {
+        std::vector<Child> children;
+        std::unordered_map<std::string, std::size_t> place;
+    };
+    std::map<std::string, Frame> frames;  // by path
+    List application = {{{".", Kind::Frame}}, {{".", 0}}};
+    std::map<std::string, List> menus;  // by path
+};
 
 gint child_count(const std::string& parent, Kind kind);
 // The child at `index`, or nothing when there is none.

@@ -7,29 +7,22 @@
 #include <poll.h>
 #include <tcl.h>
 
-#include <map>
-#include <vector>
-
+#include "accessibility/module/state.hpp"
 #include "tcl/c_callback.hpp"
 
 namespace accessible {
 namespace {
 
-struct Loop {
-    GMainContext* context = nullptr;
-    std::vector<GPollFD> fds;
-    std::map<int, int> watched;  // descriptor to the Tcl conditions watched for it
-    gint priority = 0;
-    gint count = 0;
-    bool prepared = false;
-    bool dispatching = false;
-} loop;
+GlibLoop& loop() {
+    return running().loop;
+}
 
 void wake(ClientData, int) {}
 
 // Before Tcl waits: GLib says which descriptors to watch and how long it may wait; Tcl watches
 // them, and wakes up in time.
 void setup(ClientData, int flags) {
+    GlibLoop& loop = accessible::loop();
     if ((flags & TCL_FILE_EVENTS) == 0 || loop.dispatching || loop.prepared ||
         !g_main_context_acquire(loop.context)) {
         return;
@@ -69,6 +62,7 @@ void setup(ClientData, int flags) {
 
 // After Tcl has waited: what is ready is dispatched, never from inside a dispatch.
 void check(ClientData, int) {
+    GlibLoop& loop = accessible::loop();
     if (!loop.prepared) {
         return;
     }
@@ -101,9 +95,24 @@ void check(ClientData, int) {
 }  // namespace
 
 void run_glib_inside_tcl() {
+    GlibLoop& loop = accessible::loop();
     loop.context = g_main_context_default();
     loop.fds.resize(16);
     Tcl_CreateEventSource(ui::guarded<setup>, ui::guarded<check>, nullptr);
+    loop.running = true;
+}
+
+GlibLoop::~GlibLoop() {
+    if (!running) {
+        return;
+    }
+    Tcl_DeleteEventSource(ui::guarded<setup>, ui::guarded<check>, nullptr);
+    for (const auto& [fd, mask] : watched) {
+        Tcl_DeleteFileHandler(fd);
+    }
+    if (prepared) {
+        g_main_context_release(context);
+    }
 }
 
 }  // namespace accessible

@@ -1,7 +1,28 @@
 #pragma once
 // GLib's main context, which atk-bridge talks D-Bus through, run inside Tcl's event loop.
 
+#include <glib.h>
+
+#include <map>
+#include <vector>
+
 namespace accessible {
+
+// The loop's state between Tcl's setting up and checking; Tcl stops running it when this ends.
+struct GlibLoop {
+    GMainContext* context = nullptr;
+    std::vector<GPollFD> fds;
+    std::map<int, int> watched;  // descriptor to the Tcl conditions watched for it
+    gint priority = 0;
+    gint count = 0;
+    bool prepared = false;
+    bool dispatching = false;
+    bool running = false;  // Tcl's event loop runs it
+    GlibLoop() = default;
+    GlibLoop(const GlibLoop&) = delete;
+    GlibLoop& operator=(const GlibLoop&) = delete;
+    ~GlibLoop();
+};
 
 // Makes Tcl's event loop run GLib's default main context: before Tcl waits, it also watches the
 // descriptors GLib waits on and wakes in time for GLib's next timeout; what is ready is then

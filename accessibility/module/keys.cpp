@@ -13,26 +13,21 @@
 #include <string_view>
 #include <vector>
 
+#include "accessibility/module/state.hpp"
 #include "tcl/c_callback.hpp"
 
 namespace accessible {
 namespace {
 
-struct KeyListener {
-    guint id;
-    AtkKeySnoopFunc function;
-    gpointer data;
-};
-std::vector<KeyListener> key_listeners;  // atk-bridge's, which pass each key to the reader
-guint last_key_listener = 0;
-
 guint add_key_event_listener(AtkKeySnoopFunc function, gpointer data) {
-    key_listeners.push_back({++last_key_listener, function, data});
-    return last_key_listener;
+    KeyListeners& keys = running().keys;
+    keys.listeners.push_back({++keys.last_id, function, data});
+    return keys.last_id;
 }
 
 void remove_key_event_listener(guint id) {
-    std::erase_if(key_listeners, [id](const KeyListener& listener) { return listener.id == id; });
+    std::erase_if(running().keys.listeners,
+                  [id](const KeyListeners::Listener& listener) { return listener.id == id; });
 }
 
 // The character a keysym stands for: Latin-1 keysyms are their own code points, and Unicode
@@ -112,7 +107,8 @@ namespace {
 // Every key the program receives goes to the listeners before Tk sees it, as a toolkit's key
 // snooper does; a key a listener takes (a command of the screen reader's own) stops there.
 int on_x_event(ClientData, XEvent* event) {
-    if ((event->type != KeyPress && event->type != KeyRelease) || key_listeners.empty()) {
+    const std::vector<KeyListeners::Listener>& now = running().keys.listeners;
+    if ((event->type != KeyPress && event->type != KeyRelease) || now.empty()) {
         return 0;
     }
     char typed[16] = {};
@@ -129,8 +125,8 @@ int on_x_event(ClientData, XEvent* event) {
     key.keycode = static_cast<guint16>(event->xkey.keycode);
     key.timestamp = static_cast<guint32>(event->xkey.time);
     bool taken = false;
-    const std::vector<KeyListener> listeners = key_listeners;  // one may leave while it is called
-    for (const KeyListener& listener : listeners) {
+    const std::vector<KeyListeners::Listener> listeners = now;  // one may leave while it is called
+    for (const KeyListeners::Listener& listener : listeners) {
         taken = listener.function(&key, listener.data) != 0 || taken;
     }
     explicit_bzero(text.bytes, sizeof text.bytes);
@@ -143,6 +139,13 @@ void pass_keys_to_listeners(AtkUtilClass* util) {
     util->add_key_event_listener = ui::guarded<add_key_event_listener>;
     util->remove_key_event_listener = ui::guarded<remove_key_event_listener>;
     Tk_CreateGenericHandler(ui::guarded<on_x_event>, nullptr);
+    running().keys.handling = true;
+}
+
+KeyListeners::~KeyListeners() {
+    if (handling) {
+        Tk_DeleteGenericHandler(ui::guarded<on_x_event>, nullptr);
+    }
 }
 
 }  // namespace accessible

@@ -4,8 +4,25 @@
 #include <atk/atk.h>
 
 #include <string_view>
+#include <vector>
 
 namespace accessible {
+
+// atk-bridge's key listeners, which pass each key to the reader.
+struct KeyListeners {
+    struct Listener {
+        guint id;
+        AtkKeySnoopFunc function;
+        gpointer data;
+    };
+    std::vector<Listener> listeners;
+    guint last_id = 0;
+    bool handling = false;  // every key the program receives is passed to them
+    KeyListeners() = default;
+    KeyListeners(const KeyListeners&) = delete;
+    KeyListeners& operator=(const KeyListeners&) = delete;
+    ~KeyListeners();
+};
 
 // Lets atk-bridge add key listeners through `util`, and passes them every key the program
 // receives, before Tk sees it; a key a listener takes goes no further.

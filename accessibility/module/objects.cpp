@@ -2,6 +2,7 @@
 // their widget through Tk whenever a reader asks, and asking Tk to act only from its idle queue.
 
 #include "accessibility/module/objects.hpp"
+#include "accessibility/module/state.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,9 @@ GType brisvane_entry_get_type();
 
 namespace {
 
-std::map<std::string, AtkObject*> objects;  // every object made, by path; the map holds a ref
+std::map<std::string, AtkObject*>& made_objects() {
+    return running().objects.by_path;
+}
 
 BrisvaneAccessible* self(gpointer object) {
     return reinterpret_cast<BrisvaneAccessible*>(object);
@@ -242,7 +245,7 @@ static void component_get_extents(AtkComponent* component, gint* x, gint* y, gin
             entry->index < number({entry->menu, "index", "end"})
                 ? number({entry->menu, "yposition", entry->index + 1})
                 : *height - number({"winfo", "pixels", entry->menu,
-                                    the_interp.call({entry->menu, "cget", "-borderwidth"})});
+                                    the_interp().call({entry->menu, "cget", "-borderwidth"})});
         *y += top;
         *height = std::max(0, bottom - top);
     }
@@ -283,8 +286,8 @@ G_DEFINE_TYPE_WITH_CODE(BrisvaneFrame, brisvane_frame, brisvane_accessible_get_t
 // One of the slider's numbers: its value (`get`) or an option's (`cget -from`).
 static double slider_number(AtkValue* value, const char* option = nullptr) {
     const std::string path = path_of(value);
-    return the_interp.to_double(option == nullptr ? the_interp.call({path, "get"})
-                                                  : the_interp.call({path, "cget", option}));
+    return the_interp().to_double(option == nullptr ? the_interp().call({path, "get"})
+                                                    : the_interp().call({path, "cget", option}));
 }
 static void set_double(GValue* out, double number) {
     g_value_init(out, G_TYPE_DOUBLE);
@@ -314,8 +317,8 @@ static void value_get_value_and_text(AtkValue* value, gdouble* current, gchar** 
     if (text != nullptr) {
         *text = nullptr;
     }
-    const tcl::Obj shown = the_interp.call({path_of(value), "get"});
-    *current = the_interp.to_double(shown);
+    const tcl::Obj shown = the_interp().call({path_of(value), "get"});
+    *current = the_interp().to_double(shown);
     if (text != nullptr) {
         *text = g_strdup(shown.str().c_str());
     }
@@ -500,13 +503,13 @@ static void text_get_character_extents(AtkText* text, gint offset, gint* x, gint
     }
     // Tk takes an index outside the row to its nearest end.
     const auto box =
-        the_interp.to_list(the_interp.call({path, "bbox", toolkit_position(path, offset)}));
+        the_interp().to_list(the_interp().call({path, "bbox", toolkit_position(path, offset)}));
     if (box.size() == 4) {
         const auto [left, top] = coordinate_origin(text, coords);
-        *x = number({"winfo", "rootx", path}) + the_interp.to_int(box[0]) - left;
-        *y = number({"winfo", "rooty", path}) + the_interp.to_int(box[1]) - top;
-        *width = the_interp.to_int(box[2]);
-        *height = the_interp.to_int(box[3]);
+        *x = number({"winfo", "rootx", path}) + the_interp().to_int(box[0]) - left;
+        *y = number({"winfo", "rooty", path}) + the_interp().to_int(box[1]) - top;
+        *width = the_interp().to_int(box[2]);
+        *height = the_interp().to_int(box[3]);
     }
 }
 // Where characters `start` up to `end` are: from the first's box to the last's. Without it, ATK
@@ -594,7 +597,7 @@ static std::string given_text(const gchar* text, gint length) {
 }
 // Whether an entry holding `characters` may hold them, by the program's bound.
 static bool within_limit(long characters) {
-    return the_description.entry_limit == 0 || characters <= the_description.entry_limit;
+    return the_description().entry_limit == 0 || characters <= the_description().entry_limit;
 }
 static void editable_set_text_contents(AtkEditableText* text, const gchar* contents) {
     const std::string path = path_of(text);
@@ -766,12 +769,13 @@ AtkObject* application() {
 }
 
 AtkObject* find_object(const std::string& path) {
-    const auto found = objects.find(path);
-    return found == objects.end() ? nullptr : found->second;
+    const auto found = made_objects().find(path);
+    return found == made_objects().end() ? nullptr : found->second;
 }
 
 void forget_object(const std::string& path) {
     // The window's own object, and a menu's entries, whose paths are the menu's, '#' and more.
+    auto& objects = made_objects();
     const auto first = objects.lower_bound(path);
     auto last = first;
     while (last != objects.end() && (last->first == path || last->first.starts_with(path + "#"))) {
@@ -789,8 +793,16 @@ void forget_object(const std::string& path) {
     }
 }
 
+Objects::~Objects() {
+    for (const auto& [path, object] : by_path) {
+        self(object)->defunct = TRUE;
+        g_object_unref(object);
+    }
+}
+
 AtkObject* object_for(const std::string& path, Kind kind) {
     const std::string key = kind == Kind::Application ? "" : path;
+    auto& objects = made_objects();
     if (const auto found = objects.find(key); found != objects.end()) {
         return found->second;
     }

@@ -4,6 +4,7 @@
 
 #include <atk/atk.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,16 @@ GType brisvane_accessible_get_type();
     static void type_name##_class_init(TypeName##Class*) {}
 
 namespace accessible {
+
+// Every object made, by path (the application's is ""), each holding a reference that ends with
+// this: an object a reader still holds then answers as defunct.
+struct Objects {
+    std::map<std::string, AtkObject*> by_path;
+    Objects() = default;
+    Objects(const Objects&) = delete;
+    Objects& operator=(const Objects&) = delete;
+    ~Objects();
+};
 
 // The object for the widget (or menu entry) at `path`, made the first time it is asked for and
 // kept until forget_object. The application's is the one for "" of Kind::Application.

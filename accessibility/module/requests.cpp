@@ -6,13 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "accessibility/module/state.hpp"
 #include "accessibility/module/widgets.hpp"
 #include "tcl/c_callback.hpp"
 
 namespace accessible {
 namespace {
-
-void (*follow_up)(const std::string& window) = nullptr;
 
 bool blocked_by_grab(const std::string& path) {
     const std::string grab = call({"grab", "current"});
@@ -32,13 +31,13 @@ void run_request(ClientData data) {
     }
     for (const auto& words : request->commands) {
         // A failure goes, with Tcl's trace of it, to the program's background error handler.
-        if (tcl::evaluate(the_interp.get(), words) != TCL_OK) {
-            Tcl_BackgroundException(the_interp.get(), TCL_ERROR);
+        if (tcl::evaluate(the_interp().get(), words) != TCL_OK) {
+            Tcl_BackgroundException(the_interp().get(), TCL_ERROR);
             return;
         }
     }
     // A reader that moved the slider or a row's caret hears it as if a key had done it.
-    if (follow_up != nullptr && exists(window)) {
+    if (const auto follow_up = running().after_request; follow_up != nullptr && exists(window)) {
         follow_up(window);
     }
 }
@@ -57,7 +56,7 @@ void run_when_idle(const std::string& target,
 }
 
 void after_each_request(void (*announce)(const std::string& window)) {
-    follow_up = announce;
+    running().after_request = announce;
 }
 
 }  // namespace accessible

@@ -12,23 +12,21 @@
 #include <unordered_set>
 
 #include "accessibility/module/external_text.hpp"
+#include "accessibility/module/state.hpp"
 #include "tcl/c_callback.hpp"
 
 namespace accessible {
 
-tcl::InterpRef the_interp;
-Description the_description;
-
 std::string call(std::initializer_list<tcl::Obj> words) {
-    return the_interp.call(words).str();
+    return the_interp().call(words).str();
 }
 
 int number(std::initializer_list<tcl::Obj> words) {
-    return the_interp.to_int(the_interp.call(words));
+    return the_interp().to_int(the_interp().call(words));
 }
 
 bool holds(std::initializer_list<tcl::Obj> words) {
-    return the_interp.to_bool(the_interp.call(words));
+    return the_interp().to_bool(the_interp().call(words));
 }
 
 bool exists(const std::string& path) {
@@ -37,54 +35,60 @@ bool exists(const std::string& path) {
 
 namespace {
 
-// What is told of a watched window's end, and the windows watched: each has one handler, which
-// Tk lets go with the window.
-void (*told_of_end)(const std::string& path) = nullptr;
-std::unordered_set<std::string> watched;
-
 // Tk calls this with every structure event of a watched window; DestroyNotify comes from Tk
 // itself as it destroys the window, whatever the window's bindings and bindtags.
 void on_structure_event(ClientData data, XEvent* event) {
     if (event->type != DestroyNotify) {
         return;
     }
-    const std::unique_ptr<std::string> path(static_cast<std::string*>(data));
-    watched.erase(*path);
-    if (told_of_end != nullptr) {
-        told_of_end(*path);
+    WatchedWindows& watched = running().watched;
+    // The watch goes first, so that what is told may watch a new window of the same path.
+    const std::string path = static_cast<WatchedWindows::Watch*>(data)->path;
+    watched.watches.erase(path);
+    if (watched.told_of_end != nullptr) {
+        watched.told_of_end(path);
     }
 }
 
 }  // namespace
 
+WatchedWindows::~WatchedWindows() {
+    for (const auto& [path, watch] : watches) {
+        Tk_DeleteEventHandler(watch->window, StructureNotifyMask, ui::guarded<on_structure_event>,
+                              watch.get());
+    }
+}
+
 void when_window_destroyed(void (*tell)(const std::string& path)) {
-    told_of_end = tell;
+    running().watched.told_of_end = tell;
 }
 
 void watch_window(const std::string& path) {
-    if (path.empty() || path.find('#') != std::string::npos || watched.contains(path)) {
+    WatchedWindows& watched = running().watched;
+    if (path.empty() || path.find('#') != std::string::npos || watched.watches.contains(path)) {
         return;
     }
-    const Tk_Window main = Tk_MainWindow(the_interp.get());
+    Tcl_Interp* interp = the_interp().get();
+    const Tk_Window main = Tk_MainWindow(interp);
     const Tk_Window window =
-        main == nullptr ? nullptr : Tk_NameToWindow(the_interp.get(), path.c_str(), main);
+        main == nullptr ? nullptr : Tk_NameToWindow(interp, path.c_str(), main);
     if (window == nullptr) {
-        Tcl_ResetResult(the_interp.get());
+        Tcl_ResetResult(interp);
         return;
     }
-    auto data = std::make_unique<std::string>(path);
+    auto watch = std::make_unique<WatchedWindows::Watch>(WatchedWindows::Watch{window, path});
     Tk_CreateEventHandler(window, StructureNotifyMask, ui::guarded<on_structure_event>,
-                          data.release());
-    watched.insert(path);
+                          watch.get());
+    watched.watches.emplace(path, std::move(watch));
 }
 
 generator::Secret row_text(const std::string& path) {
     // Converted straight from the command's result, so that no other copy of ours is made.
-    return external_text(the_interp.call({path, "get"}).get());
+    return external_text(the_interp().call({path, "get"}).get());
 }
 
 std::string shown_text(std::initializer_list<tcl::Obj> words) {
-    return std::string(external_text(the_interp.call(words).get()).view());
+    return std::string(external_text(the_interp().call(words).get()).view());
 }
 
 bool reachable(const std::string& path) {
@@ -117,7 +121,7 @@ std::string window_of(const std::string& path) {
 }
 
 Kind kind_of_class(const std::string& window_class) {
-    for (const ClassKind& known : the_description.kinds) {
+    for (const ClassKind& known : the_description().kinds) {
         if (known.window_class == window_class) {
             return known.kind;
         }
@@ -141,7 +145,7 @@ namespace {
 
 // The side a packed window is packed on, from its `pack info`.
 std::string packed_side(const std::string& path) {
-    const auto info = the_interp.to_list(the_interp.call({"pack", "info", path}));
+    const auto info = the_interp().to_list(the_interp().call({"pack", "info", path}));
     for (std::size_t i = 0; i + 1 < info.size(); i += 2) {
         if (info[i].str() == "-side") {
             return info[i + 1].str();
@@ -152,7 +156,7 @@ std::string packed_side(const std::string& path) {
 
 std::vector<std::string> paths_in(const tcl::Obj& list) {
     std::vector<std::string> paths;
-    for (const tcl::Obj& path : the_interp.to_list(list)) {
+    for (const tcl::Obj& path : the_interp().to_list(list)) {
         paths.push_back(path.str());
     }
     return paths;
@@ -170,10 +174,10 @@ std::vector<Child> children_in_order(const std::string& path) {
         return found;
     }
     const std::vector<std::string> children =
-        paths_in(the_interp.call({"winfo", "children", path}));
+        paths_in(the_interp().call({"winfo", "children", path}));
     std::vector<std::string> in_order;
     std::vector<std::string> at_bottom;
-    for (const std::string& slave : paths_in(the_interp.call({"pack", "slaves", path}))) {
+    for (const std::string& slave : paths_in(the_interp().call({"pack", "slaves", path}))) {
         (packed_side(slave) == "bottom" ? at_bottom : in_order).push_back(slave);
     }
     in_order.insert(in_order.end(), at_bottom.rbegin(), at_bottom.rend());
@@ -197,7 +201,7 @@ std::vector<Child> children_in_order(const std::string& path) {
 
 std::vector<Child> menu_entries(const std::string& menu) {
     std::vector<Child> found;
-    const std::optional<int> last = tcl::int_if_any(the_interp.call({menu, "index", "end"}));
+    const std::optional<int> last = tcl::int_if_any(the_interp().call({menu, "index", "end"}));
     if (!last) {  // no entries
         return found;
     }
@@ -215,21 +219,21 @@ namespace {
 
 // A row's name, from its window's name: the program's row name and the row's number.
 std::string row_name(const std::string& path) {
-    const std::string& window = the_description.row_window;
+    const std::string& window = the_description().row_window;
     const auto at = path.rfind('.');
     const std::string_view name = std::string_view(path).substr(at + 1);
     if (window.empty() || !name.starts_with(window) || name.size() == window.size() ||
         !std::all_of(name.begin() + static_cast<long>(window.size()), name.end(),
                      [](char c) { return c >= '0' && c <= '9'; })) {
-        return the_description.row_name;
+        return the_description().row_name;
     }
-    return the_description.row_name + " " + std::string(name.substr(window.size()));
+    return the_description().row_name + " " + std::string(name.substr(window.size()));
 }
 
 }  // namespace
 
 std::string description_of(const std::string& path) {
-    for (const WindowDescribedBy& described : the_description.described_by) {
+    for (const WindowDescribedBy& described : the_description().described_by) {
         if (described.window == path && exists(described.label)) {
             return shown_text({described.label, "cget", "-text"});
         }
@@ -238,14 +242,14 @@ std::string description_of(const std::string& path) {
 }
 
 std::string name_of(const std::string& path, Kind kind) {
-    for (const WidgetName& named : the_description.names) {
+    for (const WidgetName& named : the_description().names) {
         if (named.path == path) {
             return named.name;
         }
     }
     switch (kind) {
         case Kind::Application:
-            return the_description.application_name;
+            return the_description().application_name;
         case Kind::Frame:
         case Kind::Alert:
             return shown_text({"wm", "title", path});

@@ -6,6 +6,8 @@
 #include <tcl.h>
 
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +17,14 @@
 #include "generator/secret.hpp"
 #include "tcl/tcl.hpp"
 
+// Tk's window, as tk.h declares it (tk.h itself brings Xlib's macros to every includer).
+struct Tk_Window_;
+
 namespace accessible {
 
-// The program's interpreter and its description of its windows, set once when the module starts.
-extern tcl::InterpRef the_interp;
-extern Description the_description;
+// The program's interpreter and its description of its windows, as the running module has them.
+tcl::InterpRef the_interp();
+const Description& the_description();
 
 // The result of the command whose words are `words`, as text, a whole number or a truth value.
 std::string call(std::initializer_list<tcl::Obj> words);
@@ -27,6 +32,21 @@ int number(std::initializer_list<tcl::Obj> words);
 bool holds(std::initializer_list<tcl::Obj> words);
 
 bool exists(const std::string& path);
+
+// The windows watched for their end, each with its Tk event handler, which Tk lets go with the
+// window; the handlers of those still open go with this.
+struct WatchedWindows {
+    struct Watch {
+        Tk_Window_* window;
+        std::string path;
+    };
+    void (*told_of_end)(const std::string& path) = nullptr;
+    std::map<std::string, std::unique_ptr<Watch>> watches;  // by path
+    WatchedWindows() = default;
+    WatchedWindows(const WatchedWindows&) = delete;
+    WatchedWindows& operator=(const WatchedWindows&) = delete;
+    ~WatchedWindows();
+};
 
 // Has `gone` called with the path of each watched window as Tk destroys it.
 void when_window_destroyed(void (*gone)(const std::string& path));

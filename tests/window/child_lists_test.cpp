@@ -3,9 +3,11 @@
 // when the newest row shows, and a destroyed row gone from its list, whatever its bindings.
 
 #include "accessibility/module/child_lists.hpp"
+#include "accessibility/module/state.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,14 +22,16 @@ class ChildLists : public MainWindowTest {
 protected:
     void SetUp() override {
         build();
-        accessible::the_interp = tcl::InterpRef(interp.get());
-        accessible::the_description = ui::accessible_description(*exam);
+        module.emplace(tcl::InterpRef(interp.get()), ui::accessible_description(*exam));
         accessible::when_window_destroyed(accessible::widget_gone);
     }
     void TearDown() override {
-        accessible::widget_gone(".");
+        module.reset();
         MainWindowTest::TearDown();
     }
+
+    // The module's own state, as its start makes it; its end lets go of the windows' watches.
+    std::optional<accessible::ModuleState> module;
 
     // The main window's children by name, each found again by its index and its place.
     std::vector<std::string> read_main_window() {
