@@ -174,6 +174,7 @@ void label_text_init(AtkTextIface* text) {
     text->get_range_extents = ui::guarded<text_get_range_extents>;
     text->get_character_extents = ui::guarded<text_get_character_extents>;
     text->get_offset_at_point = ui::guarded<text_get_offset_at_point>;
+    text->get_bounded_ranges = ui::guarded<bounded_ranges>;
     text->get_n_selections = ui::guarded<text_get_n_selections>;
 }
 

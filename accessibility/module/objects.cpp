@@ -551,10 +551,6 @@ static gint text_get_offset_at_point(AtkText* text, gint x, gint y, AtkCoordType
 }
 // The pieces of text inside a rectangle: none are told. Without it, ATK would ask where each
 // character is, reading the whole row for each.
-static AtkTextRange** text_get_bounded_ranges(AtkText*, AtkTextRectangle*, AtkCoordType,
-                                              AtkTextClipType, AtkTextClipType) {
-    return g_new0(AtkTextRange*, 1);
-}
 static AtkAttributeSet* text_get_run_attributes(AtkText* text, gint, gint* start, gint* end) {
     *start = *end = 0;
     *end = text_get_character_count(text);
@@ -582,7 +578,7 @@ static void text_init(AtkTextIface* iface) {
     iface->get_character_extents = ui::guarded<text_get_character_extents>;
     iface->get_range_extents = ui::guarded<text_get_range_extents>;
     iface->get_offset_at_point = ui::guarded<text_get_offset_at_point>;
-    iface->get_bounded_ranges = ui::guarded<text_get_bounded_ranges>;
+    iface->get_bounded_ranges = ui::guarded<bounded_ranges>;
 }
 // An entry's text changed as typing and the context menu would change it; the text a reader
 // gives is one word of the command, never script.
@@ -696,8 +692,10 @@ gchar* text_piece(std::string_view text, gint offset, Boundary boundary, int ste
 
 namespace {
 
-// The piece of text each of a reader's boundaries and granularities asks for. Sentences and
-// paragraphs are lines: no text of the program holds more than one sentence a line.
+// The piece of text each of a reader's boundaries and granularities asks for. A granularity is
+// answered as GTK's text objects answer it, through atk-bridge's fallback to the boundary at the
+// start of the piece; a paragraph, which GTK leaves unanswered, is a line: no text of the
+// program has a paragraph of more than one line.
 template <typename Asked>
 struct PieceAsked {
     Asked asked;
@@ -707,15 +705,17 @@ constexpr PieceAsked<AtkTextBoundary> BOUNDARIES[] = {
     {ATK_TEXT_BOUNDARY_CHAR, Boundary::Character},
     {ATK_TEXT_BOUNDARY_WORD_START, Boundary::WordStart},
     {ATK_TEXT_BOUNDARY_WORD_END, Boundary::WordEnd},
-    {ATK_TEXT_BOUNDARY_SENTENCE_START, Boundary::Line},
-    {ATK_TEXT_BOUNDARY_SENTENCE_END, Boundary::Line},
-    {ATK_TEXT_BOUNDARY_LINE_START, Boundary::Line},
-    {ATK_TEXT_BOUNDARY_LINE_END, Boundary::Line},
+    {ATK_TEXT_BOUNDARY_SENTENCE_START, Boundary::SentenceStart},
+    {ATK_TEXT_BOUNDARY_SENTENCE_END, Boundary::SentenceEnd},
+    {ATK_TEXT_BOUNDARY_LINE_START, Boundary::LineStart},
+    {ATK_TEXT_BOUNDARY_LINE_END, Boundary::LineEnd},
 };
 constexpr PieceAsked<AtkTextGranularity> GRANULARITIES[] = {
-    {ATK_TEXT_GRANULARITY_CHAR, Boundary::Character}, {ATK_TEXT_GRANULARITY_WORD, Boundary::Word},
-    {ATK_TEXT_GRANULARITY_SENTENCE, Boundary::Line},  {ATK_TEXT_GRANULARITY_LINE, Boundary::Line},
-    {ATK_TEXT_GRANULARITY_PARAGRAPH, Boundary::Line},
+    {ATK_TEXT_GRANULARITY_CHAR, Boundary::Character},
+    {ATK_TEXT_GRANULARITY_WORD, Boundary::WordStart},
+    {ATK_TEXT_GRANULARITY_SENTENCE, Boundary::SentenceStart},
+    {ATK_TEXT_GRANULARITY_LINE, Boundary::LineStart},
+    {ATK_TEXT_GRANULARITY_PARAGRAPH, Boundary::LineStart},
 };
 
 // The piece `table` gives for `asked`, or Boundary::Nothing for a value a reader made up.
@@ -820,6 +820,55 @@ AtkObject* object_for(const std::string& path, Kind kind) {
     objects[key] = ATK_OBJECT(object);
     watch_window(key);
     return ATK_OBJECT(object);
+}
+
+namespace {
+
+// Whether the span from `low` to `high` (a character's, across or down) is kept within the
+// rectangle's span from `min` to `max`, as `clip` says: it must touch it, and, clipped at an
+// edge, not cross that edge.
+bool kept(long low, long high, long min, long max, AtkTextClipType clip) {
+    const bool clip_min = clip == ATK_TEXT_CLIP_MIN || clip == ATK_TEXT_CLIP_BOTH;
+    const bool clip_max = clip == ATK_TEXT_CLIP_MAX || clip == ATK_TEXT_CLIP_BOTH;
+    return high > min && low < max && !(clip_min && low < min) && !(clip_max && high > max);
+}
+
+}  // namespace
+
+AtkTextRange** bounded_ranges(AtkText* text, AtkTextRectangle* rectangle, AtkCoordType coords,
+                              AtkTextClipType x_clip, AtkTextClipType y_clip) {
+    std::vector<AtkTextRange*> ranges;
+    const gint count = atk_text_get_character_count(text);
+    const long left = rectangle->x;
+    const long top = rectangle->y;
+    const long right = left + rectangle->width;
+    const long bottom = top + rectangle->height;
+    AtkTextRange* range = nullptr;
+    for (gint offset = 0; offset < count; ++offset) {
+        gint x = 0, y = 0, width = 0, height = 0;
+        atk_text_get_character_extents(text, offset, &x, &y, &width, &height, coords);
+        if (width <= 0 || !kept(x, long{x} + width, left, right, x_clip) ||
+            !kept(y, long{y} + height, top, bottom, y_clip)) {
+            range = nullptr;
+            continue;
+        }
+        if (range == nullptr) {
+            range = g_new0(AtkTextRange, 1);
+            range->bounds = {x, y, 0, 0};
+            range->start_offset = offset;
+            ranges.push_back(range);
+        }
+        range->end_offset = offset + 1;
+        range->bounds.width = std::max(range->bounds.width, x + width - range->bounds.x);
+        range->bounds.height = std::max(range->bounds.height, y + height - range->bounds.y);
+    }
+    AtkTextRange** answer = g_new0(AtkTextRange*, ranges.size() + 1);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        ranges[i]->content =
+            atk_text_get_text(text, ranges[i]->start_offset, ranges[i]->end_offset);
+        answer[i] = ranges[i];
+    }
+    return answer;
 }
 
 }  // namespace accessible

@@ -70,6 +70,11 @@ std::string path_of_object(gpointer object);
 // object's for the parent (the application's is the screen's).
 std::pair<int, int> coordinate_origin(gpointer object, AtkCoordType coords);
 
+// The pieces of text whose characters lie within `rectangle`, as ATK's get_bounded_ranges asks,
+// for rows and labels alike.
+AtkTextRange** bounded_ranges(AtkText* text, AtkTextRectangle* rectangle, AtkCoordType coords,
+                              AtkTextClipType x_clip, AtkTextClipType y_clip);
+
 // The one text model that rows and labels answer from: the piece of `text` (valid UTF-8) before,
 // at or after (`step` -1, 0 or 1) the one that holds `offset`, newly allocated, with its bounds.
 gchar* text_piece(std::string_view text, gint offset, Boundary boundary, int step, gint* start,

@@ -7,6 +7,9 @@
 #include <string.h>
 
 #include <algorithm>
+#include <vector>
+
+#include "accessibility/module/text_breaks.hpp"
 
 namespace accessible {
 
@@ -29,98 +32,195 @@ CodePoints::~CodePoints() {
 
 namespace {
 
-bool space_at(const CodePoints& text, long i) {
-    return g_unichar_isspace(text[i]) != 0;
-}
+// Words or sentences: the places where each starts and where each ends.
+struct Marks {
+    const std::vector<bool>& start;
+    const std::vector<bool>& end;
+};
 
-bool word_starts_at(const CodePoints& text, long i) {
-    return i < text.size() && !space_at(text, i) && (i == 0 || space_at(text, i - 1));
-}
-
-bool word_ends_at(const CodePoints& text, long i) {
-    return i > 0 && !space_at(text, i - 1) && (i == text.size() || space_at(text, i));
-}
-
-bool line_starts_at(const CodePoints& text, long i) {
-    return i == 0 || text[i - 1] == U'\n';
-}
-
-// From the last place at or before `offset` where `bound` holds (or the text's start) to the
-// first after it (or the text's end).
-template <class Bound>
-Span between_bounds(const CodePoints& text, long offset, Bound bound) {
-    long start = offset;
-    while (start > 0 && !bound(text, start)) {
-        --start;
+// From `at`, forward to the next end, or back to the last start before it.
+long forward(const Marks& marks, long at, long last) {
+    if (at < last) {
+        do {
+            ++at;
+        } while (at < last && !marks.end[static_cast<std::size_t>(at)]);
     }
-    long end = std::min(offset + 1, text.size());
-    while (end < text.size() && !bound(text, end)) {
-        ++end;
+    return at;
+}
+long backward(const Marks& marks, long at) {
+    if (at > 0) {
+        do {
+            --at;
+        } while (at > 0 && !marks.start[static_cast<std::size_t>(at)]);
     }
-    return {start, end};
+    return at;
 }
 
-// The word that holds `offset`, or outside a word the one before it (the first after it when
-// none is before): the word alone, without spaces.
-Span word_alone(const CodePoints& text, long offset) {
-    long at = offset;
-    while (at > 0 && (at == text.size() || space_at(text, at)) && space_at(text, at - 1)) {
+// Whether place `at` is inside one: the last mark at or before it is a start.
+bool inside(const Marks& marks, long at) {
+    while (at >= 0 && !marks.start[static_cast<std::size_t>(at)] &&
+           !marks.end[static_cast<std::size_t>(at)]) {
         --at;
     }
-    if (at == text.size() || space_at(text, at)) {
-        if (at > 0) {
-            --at;
-        } else {
-            while (at < text.size() && space_at(text, at)) {
-                ++at;
+    return at >= 0 && marks.start[static_cast<std::size_t>(at)];
+}
+
+bool starts(const Marks& marks, long at) {
+    return marks.start[static_cast<std::size_t>(at)];
+}
+bool ends(const Marks& marks, long at) {
+    return marks.end[static_cast<std::size_t>(at)];
+}
+
+// The start at or before `at`, then the start after it.
+long start_at_or_before(const Marks& marks, long at) {
+    return starts(marks, at) ? at : backward(marks, at);
+}
+long next_start(const Marks& marks, long at, long last) {
+    if (inside(marks, at)) {
+        at = forward(marks, at, last);
+    }
+    while (at < last && !starts(marks, at)) {
+        ++at;
+    }
+    return at;
+}
+// The end at or before `at`, counting the one `at` is inside from its start.
+long end_at_or_before(const Marks& marks, long at) {
+    if (inside(marks, at) && !starts(marks, at)) {
+        at = backward(marks, at);
+    }
+    while (at > 0 && !ends(marks, at)) {
+        --at;
+    }
+    return at;
+}
+
+// From one start to the next (`starting`) or from one end to the next, at, before or after the
+// one that holds `offset`.
+Span between_marks(const Marks& marks, long offset, bool starting, int step, long last) {
+    if (starting) {
+        if (step < 0) {
+            const long end = start_at_or_before(marks, offset);
+            return {backward(marks, end), end};
+        }
+        if (step == 0) {
+            return {start_at_or_before(marks, offset), next_start(marks, offset, last)};
+        }
+        const long start = next_start(marks, offset, last);
+        long end = start;
+        if (end < last) {
+            end = forward(marks, end, last);
+            while (end < last && !starts(marks, end)) {
+                ++end;
             }
         }
+        return {start, end};
     }
-    long start = at;
-    long end = at;
-    while (start > 0 && !space_at(text, start - 1)) {
-        --start;
+    if (step < 0) {
+        const long end = end_at_or_before(marks, offset);
+        long start = backward(marks, end);
+        while (start > 0 && !ends(marks, start)) {
+            --start;
+        }
+        return {start, end};
     }
-    while (end < text.size() && !space_at(text, end)) {
-        ++end;
+    if (step == 0) {
+        return {end_at_or_before(marks, offset), forward(marks, offset, last)};
     }
-    return {start, end};
+    const long start = forward(marks, offset, last);
+    return {start, start < last ? forward(marks, start, last) : start};
+}
+
+// The lines of a text: where each starts, and how long it is without its line break.
+struct Line {
+    long start;
+    long length;
+    long end() const { return start + length; }
+};
+
+std::vector<Line> lines_of(const CodePoints& text) {
+    std::vector<Line> lines;
+    long start = 0;
+    for (long i = 0; i < text.size(); ++i) {
+        if (text[i] == U'\n') {
+            lines.push_back({start, i - start});
+            start = i + 1;
+        }
+    }
+    lines.push_back({start, text.size() - start});
+    return lines;
+}
+
+// A line with the break after it (`starting`) or with the break before it, at, before or after
+// the one that holds `offset`.
+Span line_near(const CodePoints& text, long offset, bool starting, int step) {
+    const std::vector<Line> lines = lines_of(text);
+    const auto count = static_cast<long>(lines.size());
+    const auto line = [&](long k) { return lines[static_cast<std::size_t>(k)]; };
+    long k = 0;
+    while (k < count && !(offset >= line(k).start && offset <= line(k).end())) {
+        ++k;
+    }
+    if (k == count) {
+        return {line(count - 1).end(), line(count - 1).end()};
+    }
+    if (step < 0) {
+        if (k == 0) {
+            return {0, 0};
+        }
+        if (starting) {
+            return {line(k - 1).start, line(k).start};
+        }
+        return {k >= 2 ? line(k - 2).end() : 0, line(k - 1).end()};
+    }
+    if (step > 0) {
+        if (k + 1 == count) {
+            return {line(k).end(), line(k).end()};
+        }
+        if (starting) {
+            return {line(k + 1).start, k + 2 < count ? line(k + 2).start : line(k + 1).end()};
+        }
+        return {line(k).end(), line(k + 1).end()};
+    }
+    if (starting) {
+        return {line(k).start, k + 1 < count ? line(k + 1).start : line(k).end()};
+    }
+    return {k > 0 ? line(k - 1).end() : line(k).start, line(k).end()};
 }
 
 }  // namespace
 
-Span piece_at(const CodePoints& text, long offset, Boundary boundary) {
-    const long length = text.size();
-    offset = std::clamp(offset, 0L, length);
+Span piece_near(const CodePoints& text, long offset, Boundary boundary, int step) {
+    const long last = text.size();
+    offset = std::clamp(offset, 0L, last);
+    if (last == 0) {
+        return {0, 0};
+    }
     switch (boundary) {
-        case Boundary::Character:
-            return {offset, std::min(offset + 1, length)};
+        case Boundary::Character: {
+            const long start = std::clamp(offset + step, 0L, last);
+            return {start, step < 0 ? offset : std::min(start + 1, last)};
+        }
         case Boundary::WordStart:
-            // From the start of this word to the start of the next: the word, the spaces after.
-            return between_bounds(text, offset, word_starts_at);
         case Boundary::WordEnd:
-            // From the end of the word before to the end of this one: the spaces, the word.
-            return between_bounds(text, offset, word_ends_at);
-        case Boundary::Word:
-            return word_alone(text, offset);
-        case Boundary::Line:
-            return between_bounds(text, offset, line_starts_at);
+        case Boundary::SentenceStart:
+        case Boundary::SentenceEnd: {
+            const TextBreaks breaks = text_breaks(text);
+            const bool words = boundary == Boundary::WordStart || boundary == Boundary::WordEnd;
+            const Marks marks = words ? Marks{breaks.word_start, breaks.word_end}
+                                      : Marks{breaks.sentence_start, breaks.sentence_end};
+            const bool starting =
+                boundary == Boundary::WordStart || boundary == Boundary::SentenceStart;
+            return between_marks(marks, offset, starting, step, last);
+        }
+        case Boundary::LineStart:
+        case Boundary::LineEnd:
+            return line_near(text, offset, boundary == Boundary::LineStart, step);
         case Boundary::Nothing:
             break;
     }
     return {offset, offset};
-}
-
-Span piece_near(const CodePoints& text, long offset, Boundary boundary, int step) {
-    const Span here = piece_at(text, offset, boundary);
-    if (step < 0) {
-        return here.start > 0 ? piece_at(text, here.start - 1, boundary) : Span{0, 0};
-    }
-    if (step > 0) {
-        return here.end < text.size() ? piece_at(text, here.end, boundary)
-                                      : Span{text.size(), text.size()};
-    }
-    return here;
 }
 
 Change change_between(const CodePoints& before, const CodePoints& now) {

@@ -26,11 +26,21 @@ private:
     std::vector<char32_t> m_chars;
 };
 
-// What a piece reaches to: one character; a word with the spaces after it (WordStart) or before
-// it (WordEnd); a word alone (Word); a line with its newline (Line, also for a sentence or a
-// paragraph: a row has one line, and each line of a label is a sentence of its own); nothing
-// (Nothing, for a kind a reader may name but none of these is).
-enum class Boundary { Character, WordStart, WordEnd, Word, Line, Nothing };
+// What a reader asks for, as ATK names it: a character; from one word's start to the next's
+// (WordStart) or from one word's end to the next's (WordEnd); the same for sentences; a line
+// with the line break after it (LineStart) or before it (LineEnd); nothing (Nothing, for a kind a
+// reader may name but none of these is). Words and sentences are where GTK's text layout puts
+// them (text_breaks.hpp), and each piece is the one GTK gives for the same text and offset.
+enum class Boundary {
+    Character,
+    WordStart,
+    WordEnd,
+    SentenceStart,
+    SentenceEnd,
+    LineStart,
+    LineEnd,
+    Nothing
+};
 
 // A piece's bounds in characters, from `start` up to `end`.
 struct Span {
@@ -39,12 +49,8 @@ struct Span {
     bool operator==(const Span&) const = default;
 };
 
-// The piece that holds `offset`, which may be anything: it is taken to the nearest end of the
-// text first.
-Span piece_at(const CodePoints& text, long offset, Boundary boundary);
-
-// The piece before (`step` -1), at (0) or after (1) the one that holds `offset`; before the first
-// piece is the empty one at 0, after the last the empty one at the end.
+// The piece before (`step` -1), at (0) or after (1) the one at `offset`, which may be anything:
+// it is taken to the nearest end of the text first.
 Span piece_near(const CodePoints& text, long offset, Boundary boundary, int step);
 
 // An edit's change: from character `start`, `removed` characters of the text before gave way to

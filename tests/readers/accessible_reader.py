@@ -142,7 +142,8 @@ asked = [tuple(reading.getStringAtOffset(3, pyatspi.TEXT_GRANULARITY_CHAR)),
          tuple(reading.getTextAtOffset(click + 1, pyatspi.TEXT_BOUNDARY_WORD_START)),
          tuple(reading.getTextAfterOffset(0, pyatspi.TEXT_BOUNDARY_LINE_START))]
 lines_end = instructions.index("\n", second_line) + 1
-answers = [("s", 3, 4), ("1.Use", 0, 5),
+# A word is a run of letters and digits, as GTK words it: "1." and "Use " are two.
+answers = [("s", 3, 4), ("Use ", 2, 6),
            (instructions[second_line:lines_end], second_line, lines_end),
            (instructions[click:password_word], click, password_word),
            (instructions[second_line:lines_end], second_line, lines_end)]

@@ -1,4 +1,4 @@
-// What the accessibility module makes of a row's text: the pieces a reader asks for by boundary,
+// What the accessibility module makes of a text: the pieces a reader asks for by boundary,
 // the change an edit made, and the UTF-8 that leaves for D-Bus; and that each is linear in the
 // text's length.
 
@@ -30,58 +30,124 @@ struct PieceCase {
     Span expected;
 };
 
-TEST(TextPieces, ByBoundaryBeforeAtAndAfter) {
+// Each piece is the one a GTK 3 label gives for the same text, offset and boundary (at, before
+// and after), so that a reader moves through the program's text as through a GTK program's:
+// words are runs of letters and digits, sentences fall where Unicode's rules put them (an
+// abbreviation, a decimal number, a bracket and a web address included), lines keep their break.
+// Offsets beyond the text are taken to its nearest end.
+TEST(TextPieces, AsGtkGivesThemBeforeAtAndAfter) {
     const long max = 2147483647L;
     const long min = -2147483648L;
     const std::vector<PieceCase> cases = {
-        // Characters, é taking one offset as any other.
         {"ab\u00e9d", 2, Boundary::Character, 0, {2, 3}},
         {"ab\u00e9d", 2, Boundary::Character, -1, {1, 2}},
         {"ab\u00e9d", 2, Boundary::Character, 1, {3, 4}},
-        {"ab\u00e9d", 0, Boundary::Character, -1, {0, 0}},
-        {"ab\u00e9d", 3, Boundary::Character, 1, {4, 4}},
-        {"ab\u00e9d", 4, Boundary::Character, 0, {4, 4}},
-        // Words with the spaces after them, and with the spaces before them.
         {"one two  three", 5, Boundary::WordStart, 0, {4, 9}},
         {"one two  three", 5, Boundary::WordStart, -1, {0, 4}},
         {"one two  three", 5, Boundary::WordStart, 1, {9, 14}},
         {"one two  three", 5, Boundary::WordEnd, 0, {3, 7}},
+        {"one two  three", 5, Boundary::WordEnd, -1, {0, 3}},
         {"one two  three", 5, Boundary::WordEnd, 1, {7, 14}},
-        {"one two  three", 1, Boundary::WordEnd, -1, {0, 0}},
         {"one two  three", 8, Boundary::WordStart, 0, {4, 9}},
+        {"one two  three", 8, Boundary::WordStart, -1, {0, 4}},
+        {"one two  three", 8, Boundary::WordStart, 1, {9, 14}},
         {"one two  three", 8, Boundary::WordEnd, 0, {7, 14}},
-        {"one two  three", 7, Boundary::WordEnd, -1, {3, 7}},
-        {"  one", 1, Boundary::WordStart, 0, {0, 2}},
-        {"one  ", 5, Boundary::WordEnd, 0, {3, 5}},
-        // A word alone, or outside a word the one before it (the first, at the start).
-        {"one two  three", 5, Boundary::Word, 0, {4, 7}},
-        {"one two  three", 8, Boundary::Word, 0, {4, 7}},
-        {"one two  three", 14, Boundary::Word, 0, {9, 14}},
-        {"  one", 0, Boundary::Word, 0, {2, 5}},
-        {"   ", 1, Boundary::Word, 0, {3, 3}},
-        // A password is one word; the line is all of it.
-        {"a[b]{c}$d", 4, Boundary::WordStart, 0, {0, 9}},
-        {"a[b]{c}$d", 4, Boundary::Line, 0, {0, 9}},
-        {"a[b]{c}$d", 4, Boundary::Line, 1, {9, 9}},
-        {"a[b]{c}$d", 4, Boundary::Nothing, 0, {4, 4}},
-        // A label's lines, each with its newline; words end at a newline as at a space.
-        {"2. Click\nHiglight it\n", 3, Boundary::Line, 0, {0, 9}},
-        {"2. Click\nHiglight it\n", 8, Boundary::Line, 0, {0, 9}},
-        {"2. Click\nHiglight it\n", 9, Boundary::Line, 0, {9, 21}},
-        {"2. Click\nHiglight it\n", 9, Boundary::Line, -1, {0, 9}},
-        {"2. Click\nHiglight it\n", 3, Boundary::Line, 1, {9, 21}},
-        {"2. Click\nHiglight it\n", 21, Boundary::Line, 0, {21, 21}},
-        {"2. Click\nHiglight it\n", 3, Boundary::WordStart, 0, {3, 9}},
-        {"2. Click\nHiglight it\n", 3, Boundary::Word, 0, {3, 8}},
-        {"2. Click\nHiglight it\n", 8, Boundary::Word, 0, {3, 8}},
-        {"2. Click\nHiglight it\n", 12, Boundary::WordEnd, 0, {8, 17}},
-        // Offsets anywhere are taken into the text.
+        {"one two  three", 8, Boundary::WordEnd, -1, {3, 7}},
+        {"one two  three", 8, Boundary::WordEnd, 1, {14, 14}},
+        {"one two  three", 0, Boundary::WordEnd, 0, {0, 3}},
+        {"one two  three", 0, Boundary::WordEnd, -1, {0, 0}},
+        {"one two  three", 0, Boundary::WordEnd, 1, {3, 7}},
+        {"1.Use Slider", 0, Boundary::WordStart, 0, {0, 2}},
+        {"1.Use Slider", 0, Boundary::WordStart, -1, {0, 0}},
+        {"1.Use Slider", 0, Boundary::WordStart, 1, {2, 6}},
+        {"1.Use Slider", 3, Boundary::WordStart, 0, {2, 6}},
+        {"1.Use Slider", 3, Boundary::WordStart, -1, {0, 2}},
+        {"1.Use Slider", 3, Boundary::WordStart, 1, {6, 12}},
+        {"1.Use Slider", 1, Boundary::WordEnd, 0, {1, 5}},
+        {"1.Use Slider", 1, Boundary::WordEnd, -1, {0, 1}},
+        {"1.Use Slider", 1, Boundary::WordEnd, 1, {5, 12}},
+        {"1.Use Slider", 0, Boundary::SentenceStart, 0, {0, 2}},
+        {"1.Use Slider", 0, Boundary::SentenceStart, -1, {0, 0}},
+        {"1.Use Slider", 0, Boundary::SentenceStart, 1, {2, 12}},
+        {"1.Use Slider", 4, Boundary::SentenceEnd, 0, {2, 12}},
+        {"1.Use Slider", 4, Boundary::SentenceEnd, -1, {0, 2}},
+        {"1.Use Slider", 4, Boundary::SentenceEnd, 1, {12, 12}},
+        {"a[b]{c}$d", 4, Boundary::WordStart, 0, {2, 5}},
+        {"a[b]{c}$d", 4, Boundary::WordStart, -1, {0, 2}},
+        {"a[b]{c}$d", 4, Boundary::WordStart, 1, {5, 8}},
+        {"a[b]{c}$d", 4, Boundary::WordEnd, 0, {3, 6}},
+        {"a[b]{c}$d", 4, Boundary::WordEnd, -1, {1, 3}},
+        {"a[b]{c}$d", 4, Boundary::WordEnd, 1, {6, 9}},
+        {"a[b]{c}$d", 4, Boundary::SentenceStart, 0, {0, 9}},
+        {"a[b]{c}$d", 4, Boundary::SentenceStart, -1, {0, 0}},
+        {"a[b]{c}$d", 4, Boundary::SentenceStart, 1, {9, 9}},
+        {"a[b]{c}$d", 4, Boundary::LineStart, 0, {0, 9}},
+        {"a[b]{c}$d", 4, Boundary::LineStart, -1, {0, 0}},
+        {"a[b]{c}$d", 4, Boundary::LineStart, 1, {9, 9}},
+        {"2. Click\nHiglight it\n", 3, Boundary::LineStart, 0, {0, 9}},
+        {"2. Click\nHiglight it\n", 3, Boundary::LineStart, -1, {0, 0}},
+        {"2. Click\nHiglight it\n", 3, Boundary::LineStart, 1, {9, 21}},
+        {"2. Click\nHiglight it\n", 8, Boundary::LineEnd, 0, {0, 8}},
+        {"2. Click\nHiglight it\n", 8, Boundary::LineEnd, -1, {0, 0}},
+        {"2. Click\nHiglight it\n", 8, Boundary::LineEnd, 1, {8, 20}},
+        {"2. Click\nHiglight it\n", 9, Boundary::LineStart, 0, {9, 21}},
+        {"2. Click\nHiglight it\n", 9, Boundary::LineStart, -1, {0, 9}},
+        {"2. Click\nHiglight it\n", 9, Boundary::LineStart, 1, {21, 21}},
+        {"2. Click\nHiglight it\n", 9, Boundary::LineEnd, 0, {8, 20}},
+        {"2. Click\nHiglight it\n", 9, Boundary::LineEnd, -1, {0, 8}},
+        {"2. Click\nHiglight it\n", 9, Boundary::LineEnd, 1, {20, 21}},
+        {"2. Click\nHiglight it\n", 21, Boundary::LineStart, 0, {21, 21}},
+        {"2. Click\nHiglight it\n", 21, Boundary::LineStart, -1, {9, 21}},
+        {"2. Click\nHiglight it\n", 21, Boundary::LineStart, 1, {21, 21}},
+        {"2. Click\nHiglight it\n", 3, Boundary::SentenceStart, 0, {3, 9}},
+        {"2. Click\nHiglight it\n", 3, Boundary::SentenceStart, -1, {0, 3}},
+        {"2. Click\nHiglight it\n", 3, Boundary::SentenceStart, 1, {9, 21}},
+        {"2. Click\nHiglight it\n", 3, Boundary::SentenceEnd, 0, {2, 8}},
+        {"2. Click\nHiglight it\n", 3, Boundary::SentenceEnd, -1, {0, 2}},
+        {"2. Click\nHiglight it\n", 3, Boundary::SentenceEnd, 1, {8, 20}},
+        {"2. Click\nHiglight it\n", 12, Boundary::SentenceEnd, 0, {8, 20}},
+        {"2. Click\nHiglight it\n", 12, Boundary::SentenceEnd, -1, {2, 8}},
+        {"2. Click\nHiglight it\n", 12, Boundary::SentenceEnd, 1, {20, 21}},
+        {"Brisvane 3.0.1", 9, Boundary::WordStart, 0, {9, 11}},
+        {"Brisvane 3.0.1", 9, Boundary::WordStart, -1, {0, 9}},
+        {"Brisvane 3.0.1", 9, Boundary::WordStart, 1, {11, 13}},
+        {"Brisvane 3.0.1", 10, Boundary::WordEnd, 0, {10, 12}},
+        {"Brisvane 3.0.1", 10, Boundary::WordEnd, -1, {8, 10}},
+        {"Brisvane 3.0.1", 10, Boundary::WordEnd, 1, {12, 14}},
+        {"Brisvane 3.0.1", 5, Boundary::SentenceStart, 0, {0, 14}},
+        {"Brisvane 3.0.1", 5, Boundary::SentenceStart, -1, {0, 0}},
+        {"Brisvane 3.0.1", 5, Boundary::SentenceStart, 1, {14, 14}},
+        {"x.org/", 0, Boundary::SentenceEnd, 0, {0, 5}},
+        {"x.org/", 0, Boundary::SentenceEnd, -1, {0, 0}},
+        {"x.org/", 0, Boundary::SentenceEnd, 1, {5, 6}},
+        {"x.org/", 5, Boundary::SentenceEnd, 0, {5, 6}},
+        {"x.org/", 5, Boundary::SentenceEnd, -1, {0, 5}},
+        {"x.org/", 5, Boundary::SentenceEnd, 1, {6, 6}},
+        {"See U.S. Army. Go! (Yes.) no", 6, Boundary::SentenceStart, 0, {0, 9}},
+        {"See U.S. Army. Go! (Yes.) no", 6, Boundary::SentenceStart, -1, {0, 0}},
+        {"See U.S. Army. Go! (Yes.) no", 6, Boundary::SentenceStart, 1, {9, 15}},
+        {"See U.S. Army. Go! (Yes.) no", 16, Boundary::SentenceStart, 0, {15, 19}},
+        {"See U.S. Army. Go! (Yes.) no", 16, Boundary::SentenceStart, -1, {9, 15}},
+        {"See U.S. Army. Go! (Yes.) no", 16, Boundary::SentenceStart, 1, {19, 28}},
+        {"See U.S. Army. Go! (Yes.) no", 20, Boundary::SentenceStart, 0, {19, 28}},
+        {"See U.S. Army. Go! (Yes.) no", 20, Boundary::SentenceStart, -1, {15, 19}},
+        {"See U.S. Army. Go! (Yes.) no", 20, Boundary::SentenceStart, 1, {28, 28}},
+        {"See U.S. Army. Go! (Yes.) no", 26, Boundary::SentenceStart, 0, {19, 28}},
+        {"See U.S. Army. Go! (Yes.) no", 26, Boundary::SentenceStart, -1, {15, 19}},
+        {"See U.S. Army. Go! (Yes.) no", 26, Boundary::SentenceStart, 1, {28, 28}},
+        {"Pi is 3.14. Next", 8, Boundary::SentenceStart, 0, {0, 12}},
+        {"Pi is 3.14. Next", 8, Boundary::SentenceStart, -1, {0, 0}},
+        {"Pi is 3.14. Next", 8, Boundary::SentenceStart, 1, {12, 16}},
+        {"Pi is 3.14. Next", 13, Boundary::SentenceEnd, 0, {11, 16}},
+        {"Pi is 3.14. Next", 13, Boundary::SentenceEnd, -1, {0, 11}},
+        {"Pi is 3.14. Next", 13, Boundary::SentenceEnd, 1, {16, 16}},
         {"abc", max, Boundary::Character, 0, {3, 3}},
         {"abc", min, Boundary::Character, 0, {0, 1}},
         {"abc", max, Boundary::WordEnd, 1, {3, 3}},
-        {"abc", min, Boundary::Word, -1, {0, 0}},
+        {"abc", min, Boundary::SentenceStart, -1, {0, 0}},
+        {"a[b]{c}$d", 4, Boundary::Nothing, 0, {4, 4}},
         {"", 5, Boundary::WordStart, 0, {0, 0}},
-        {"", -5, Boundary::Line, -1, {0, 0}},
+        {"", -5, Boundary::LineStart, -1, {0, 0}},
     };
     for (const PieceCase& c : cases) {
         const Span piece = accessible::piece_near(CodePoints(c.text), c.offset, c.boundary, c.step);
@@ -158,9 +224,9 @@ TEST(TextPieces, ToolkitIndexesAndReaderOffsets) {
     EXPECT_EQ(accessible::reader_offset("", 3), 0);
 }
 
-// Reading and diffing a long row walks it a few times, not once for every character: a word
-// read and an edit of a 100,000-character row, each of which takes about 2 ms here, take well
-// under a second (a bound 100 times above, against a hang or a quadratic walk: one was 20 s).
+// Reading and diffing a long row walks it a few times, not once for every character: a word or
+// sentence read and an edit of a 100,000-character row, each of which takes about 2 ms here, take
+// well under a second (a bound 100 times above, against a hang or a quadratic walk: one was 20 s).
 TEST(TextPieces, LongRowIsLinear) {
     const std::string row(100000, 'x');
     std::string edited = row;
@@ -169,7 +235,11 @@ TEST(TextPieces, LongRowIsLinear) {
     const CodePoints before(row);
     const CodePoints now(edited);
     EXPECT_EQ(accessible::piece_near(before, 50000, Boundary::WordStart, 0), (Span{0, 100000}));
-    EXPECT_EQ(accessible::piece_near(before, 50000, Boundary::Word, 0), (Span{0, 100000}));
+    EXPECT_EQ(accessible::piece_near(before, 50000, Boundary::SentenceEnd, 0), (Span{0, 100000}));
+    // A full stop, then brackets: each place looks back over them and ahead past them once.
+    const CodePoints brackets("a." + std::string(100000, '('));
+    EXPECT_EQ(accessible::piece_near(brackets, 50000, Boundary::SentenceStart, 0),
+              (Span{0, 100002}));
     EXPECT_EQ(accessible::change_between(before, now), (Change{50000, 0, 1}));
     EXPECT_EQ(accessible::characters_of(edited, 50000, 50001), "y");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
