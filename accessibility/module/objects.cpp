@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -696,12 +697,12 @@ namespace {
 // answered as GTK's text objects answer it, through atk-bridge's fallback to the boundary at the
 // start of the piece; a paragraph, which GTK leaves unanswered, is a line: no text of the
 // program has a paragraph of more than one line.
-template <typename Asked>
+// Each keyed by the number a reader sends, which may be one ATK never named.
 struct PieceAsked {
-    Asked asked;
+    int asked;
     Boundary boundary;
 };
-constexpr PieceAsked<AtkTextBoundary> BOUNDARIES[] = {
+constexpr PieceAsked BOUNDARIES[] = {
     {ATK_TEXT_BOUNDARY_CHAR, Boundary::Character},
     {ATK_TEXT_BOUNDARY_WORD_START, Boundary::WordStart},
     {ATK_TEXT_BOUNDARY_WORD_END, Boundary::WordEnd},
@@ -710,7 +711,7 @@ constexpr PieceAsked<AtkTextBoundary> BOUNDARIES[] = {
     {ATK_TEXT_BOUNDARY_LINE_START, Boundary::LineStart},
     {ATK_TEXT_BOUNDARY_LINE_END, Boundary::LineEnd},
 };
-constexpr PieceAsked<AtkTextGranularity> GRANULARITIES[] = {
+constexpr PieceAsked GRANULARITIES[] = {
     {ATK_TEXT_GRANULARITY_CHAR, Boundary::Character},
     {ATK_TEXT_GRANULARITY_WORD, Boundary::WordStart},
     {ATK_TEXT_GRANULARITY_SENTENCE, Boundary::SentenceStart},
@@ -719,20 +720,27 @@ constexpr PieceAsked<AtkTextGranularity> GRANULARITIES[] = {
 };
 
 // The piece `table` gives for `asked`, or Boundary::Nothing for a value a reader made up.
-template <typename Asked, std::size_t N>
-Boundary piece_asked(const PieceAsked<Asked> (&table)[N], Asked asked) {
-    const auto found = std::ranges::find(table, asked, &PieceAsked<Asked>::asked);
+template <std::size_t N>
+Boundary piece_asked(const PieceAsked (&table)[N], int asked) {
+    const auto found = std::ranges::find(table, asked, &PieceAsked::asked);
     return found == std::end(table) ? Boundary::Nothing : found->boundary;
 }
 
 }  // namespace
 
+// A reader may send any number as a boundary or a granularity: it is read as a number, not as
+// one of ATK's names.
+static_assert(sizeof(AtkTextBoundary) == sizeof(int) && sizeof(AtkTextGranularity) == sizeof(int));
 Boundary boundary_of(AtkTextBoundary boundary) {
-    return piece_asked(BOUNDARIES, boundary);
+    int asked = 0;
+    std::memcpy(&asked, &boundary, sizeof asked);
+    return piece_asked(BOUNDARIES, asked);
 }
 
 Boundary boundary_of_granularity(AtkTextGranularity granularity) {
-    return piece_asked(GRANULARITIES, granularity);
+    int asked = 0;
+    std::memcpy(&asked, &granularity, sizeof asked);
+    return piece_asked(GRANULARITIES, asked);
 }
 
 std::string path_of_object(gpointer object) {
