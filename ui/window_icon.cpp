@@ -2,6 +2,7 @@
 
 #include "ui/window_icon.hpp"
 
+#include <malloc.h>
 #include <tk.h>
 
 #include <cstddef>
@@ -52,6 +53,9 @@ void on_main_window_event(ClientData data, XEvent* event) {
     Tk_DeleteEventHandler(Tk_MainWindow(interp), StructureNotifyMask, guarded<on_main_window_event>,
                           data);
     set_window_icon(tcl::InterpRef(interp));
+    // Start-up is over: the heap pages that the font library, the input method and the icon's
+    // decoding used and freed go back to the system rather than stay with the program.
+    malloc_trim(0);
 }
 
 }  // namespace
