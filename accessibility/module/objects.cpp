@@ -119,6 +119,33 @@ static AtkRole accessible_get_role(AtkObject* object) {
     return role_of(kind);
 }
 
+// A row tells its place among the rows, as the web's lists do (ARIA's posinset and setsize), for
+// a reader that says "11 of 61".
+static AtkAttributeSet* accessible_get_attributes(AtkObject* object) {
+    if (is_defunct(object) || accessible::kind_of_object(object) != Kind::Entry) {
+        return nullptr;
+    }
+    const std::string path = path_of(object);
+    const auto number = row_number(path);
+    if (!number) {
+        return nullptr;
+    }
+    const std::string top = call({"winfo", "toplevel", path});
+    const std::vector<Child> siblings = children_of(top, kind_of(top));
+    const auto rows = std::ranges::count_if(siblings, [](const Child& child) {
+        return child.kind == Kind::Entry && row_number(child.path).has_value();
+    });
+    AtkAttributeSet* attributes = nullptr;
+    for (const auto& [name, value] :
+         {std::pair{"setsize", static_cast<long>(rows)}, std::pair{"posinset", *number}}) {
+        auto* attribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+        attribute->name = g_strdup(name);
+        attribute->value = g_strdup(std::to_string(value).c_str());
+        attributes = g_slist_prepend(attributes, attribute);
+    }
+    return attributes;
+}
+
 static gint accessible_get_n_children(AtkObject* object) {
     return child_count(path_of(object), accessible::kind_of_object(object));
 }
@@ -219,6 +246,7 @@ static void brisvane_accessible_class_init(BrisvaneAccessibleClass* klass) {
     atk->get_name = ui::guarded<accessible_get_name>;
     atk->get_description = ui::guarded<accessible_get_description>;
     atk->get_role = ui::guarded<accessible_get_role>;
+    atk->get_attributes = ui::guarded<accessible_get_attributes>;
     atk->get_n_children = ui::guarded<accessible_get_n_children>;
     atk->ref_child = ui::guarded<accessible_ref_child>;
     atk->get_parent = ui::guarded<accessible_get_parent>;

@@ -219,18 +219,28 @@ namespace {
 
 // A row's name, from its window's name: the program's row name and the row's number.
 std::string row_name(const std::string& path) {
-    const std::string& window = the_description().row_window;
-    const auto at = path.rfind('.');
-    const std::string_view name = std::string_view(path).substr(at + 1);
-    if (window.empty() || !name.starts_with(window) || name.size() == window.size() ||
-        !std::all_of(name.begin() + static_cast<long>(window.size()), name.end(),
-                     [](char c) { return c >= '0' && c <= '9'; })) {
-        return the_description().row_name;
-    }
-    return the_description().row_name + " " + std::string(name.substr(window.size()));
+    const auto number = row_number(path);
+    return number ? the_description().row_name + " " + std::to_string(*number)
+                  : the_description().row_name;
 }
 
 }  // namespace
+
+std::optional<long> row_number(const std::string& path) {
+    const std::string& window = the_description().row_window;
+    const std::string_view name = std::string_view(path).substr(path.rfind('.') + 1);
+    if (window.empty() || !name.starts_with(window)) {
+        return std::nullopt;
+    }
+    const std::string_view digits = name.substr(window.size());
+    long number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || digits.front() == '-' || error != std::errc() ||
+        end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
 
 std::string description_of(const std::string& path) {
     for (const WindowDescribedBy& described : the_description().described_by) {

@@ -105,6 +105,10 @@ std::vector<Child> menu_entries(const std::string& menu);
 // The description of the window at `path`: the text of the label that describes it, or "".
 std::string description_of(const std::string& path);
 
+// The number of the row at `path` (an entry whose window name is the description's row window
+// and a number), or nothing for any other window.
+std::optional<long> row_number(const std::string& path);
+
 // The object's accessible name: never a row's text.
 std::string name_of(const std::string& path, Kind kind);
 

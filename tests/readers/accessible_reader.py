@@ -217,6 +217,12 @@ if describe(second) != "entry 'Password 2'" or not is_password(
         second.queryText().getText(0, -1), 12):
     fail("the second row reads %s %r" % (describe(second), second.queryText().getText(0, -1)))
 print("setting the slider through Value is announced and makes the next password 12 long")
+# Each row tells its place among the rows, as a list's items do on the web.
+places = [sorted(a for a in children(main)[i].getAttributes() if a.split(":")[0] in
+                 ("posinset", "setsize")) for i in (3, 4)]
+if places != [["posinset:1", "setsize:2"], ["posinset:2", "setsize:2"]]:
+    fail("the rows tell their places as %s" % places)
+print("each row tells its place among the rows")
 
 events.clear()
 keys("Tab", "Tab", "Tab", "Tab", "Tab")
