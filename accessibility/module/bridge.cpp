@@ -101,7 +101,8 @@ void on_focus(const std::string& path) {
     if (kind == Kind::Slider) {
         told().sliders[path] = call({path, "get"});  // the reader hears it with the focus
     }
-    if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry || kind == Kind::Menu) {
+    if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry || kind == Kind::Menu ||
+        kind == Kind::Label) {
         announce_focus(object_for(path, kind));
     }
 }

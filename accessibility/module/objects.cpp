@@ -230,6 +230,11 @@ static AtkStateSet* accessible_ref_state_set(AtkObject* object) {
             atk_state_set_add_state(states, ATK_STATE_FOCUSED);
         }
     }
+    // A label has the focus only when the program gives it, as the main window's instructions
+    // have it as the window opens.
+    if (kind == Kind::Label && call({"focus"}) == path) {
+        atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+    }
     if (kind == Kind::Slider) {
         atk_state_set_add_state(states, ATK_STATE_HORIZONTAL);
     }
