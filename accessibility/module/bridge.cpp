@@ -49,10 +49,12 @@ void announce_focus(AtkObject* object) {
 // A reader drops the window events of a program that the accessibility registry does not know
 // yet, and atk-bridge registers the program only once GLib's loop has run: the window that first
 // takes the focus is told as active again, now and then for some seconds, until the reader has
-// heard it. (A reader ignores the activation of the window that is active already.) Once the
-// focus moves on in it, or another window of the program shows, a reader that still had not
-// heard it hears it with what has the focus; told again then, it would take the focus back to
-// the window's focused widget without a word, and stay silent when the focus came there.
+// heard it, each time with the widget it opened with focused, so that a reader hears the window
+// before its widget. (A reader ignores the activation of the window that is active already, and
+// the focus of what it has as the focus already.) Once the focus moves on from that widget, or
+// another window of the program shows, a reader that still had not heard the window hears it
+// with what has the focus; told again then, it would take the focus back to the window's first
+// widget without a word, and stay silent when the focus came there.
 constexpr guint REPEAT_ACTIVATION_MS = 250;
 constexpr gint64 REPEAT_ACTIVATION_FOR_US = 10 * G_USEC_PER_SEC;
 
@@ -66,6 +68,9 @@ gboolean repeat_activation(gpointer) {
     Told& now = told();
     if (!now.moved_on && now.active_frame != nullptr) {
         tell_active(now.active_frame, true);
+        if (!now.first_focus.empty() && exists(now.first_focus)) {
+            announce_focus(object_for(now.first_focus, kind_of(now.first_focus)));
+        }
     }
     const bool again =
         !now.moved_on && g_get_monotonic_time() - now.first_activation < REPEAT_ACTIVATION_FOR_US;
@@ -80,7 +85,6 @@ gboolean repeat_activation(gpointer) {
 void on_focus(const std::string& path) {
     Told& now = told();
     const std::string top = call({"winfo", "toplevel", path});
-    now.moved_on = now.moved_on || (now.first_activation != 0 && path != top);
     const Kind top_kind = kind_of(top);
     AtkObject* frame = top_kind == Kind::Frame || top_kind == Kind::Alert
                            ? object_for(top, top_kind)
@@ -101,8 +105,19 @@ void on_focus(const std::string& path) {
     if (kind == Kind::Slider) {
         told().sliders[path] = call({path, "get"});  // the reader hears it with the focus
     }
-    if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry || kind == Kind::Menu ||
-        kind == Kind::Label) {
+    const bool tells_focus = kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry ||
+                             kind == Kind::Menu || kind == Kind::Label;
+    // Tk tells the windows between the toplevel and the widget of the focus too, before it.
+    if (path != top) {
+        if (now.first_focus.empty() && tells_focus && !now.moved_on) {
+            now.first_focus = path;
+            // Told again right before the widget: the reader may have come to know the program
+            // only between Tk's focus on the window and on its widget, and dropped the first.
+            tell_active(frame, true);
+        }
+        now.moved_on = now.moved_on || (!now.first_focus.empty() && path != now.first_focus);
+    }
+    if (tells_focus) {
         announce_focus(object_for(path, kind));
     }
 }

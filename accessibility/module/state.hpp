@@ -32,8 +32,9 @@ struct Told {
     AtkObject* active_frame = nullptr;           // the window a reader last heard activated
     std::map<std::string, std::string> sliders;  // by path: the value a reader last heard
     gint64 first_activation = 0;                 // on GLib's monotonic clock; 0 before it
-    bool moved_on = false;  // the focus moved on, or another window showed, since then
-    guint repeating = 0;    // the GLib source that tells the first window active again
+    std::string first_focus;  // the widget the focus went to first in that window, if any
+    bool moved_on = false;    // the focus moved on from it, or another window showed, since then
+    guint repeating = 0;      // the GLib source that tells the first window active again
     Told() = default;
     Told(const Told&) = delete;
     Told& operator=(const Told&) = delete;
