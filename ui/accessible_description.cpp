@@ -1,5 +1,6 @@
 // What the program's windows are to a screen reader: the kind of each class's windows, the slider's
-// name, the instructions that describe the main window, the rows' names and their bound.
+// name, the rows' names and their bound. The main window is described by nothing: its
+// instructions have the focus as it opens, and a reader reads them then, as the focus.
 
 #include "ui/accessible_description.hpp"
 
@@ -26,7 +27,7 @@ accessible::Description accessible_description(const Exam& exam) {
                 {"Toplevel", Kind::Hidden},                 // Tk's plain toplevels: none is ours
             },
         .names = {{exam.slider.path(), "Length"}},
-        .described_by = {{exam.parent.path(), exam.Lbl1.path()}},
+        .described_by = {},
         .row_window = std::string(RowList::ROW_WINDOW),
         .row_name = "Password",
         .row_pages = exam.rows().pages_holder(),

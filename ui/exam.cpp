@@ -95,6 +95,11 @@ void Exam::Window() {
     m_context_menu.bind(parent);
 
     pack({"-padx", px(50), "-fill", "both", "-expand", 1});
+
+    // The instructions have the focus as the window opens, as a GTK window's first widget has: a
+    // screen reader reads them then, with the window's title. They are outside the Tab order:
+    // Tab goes from them to the slider, Shift+Tab to Exit, and neither comes back to them.
+    interp().call({"focus", Lbl1.path()});
 }
 
 void Exam::myButton() {

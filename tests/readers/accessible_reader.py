@@ -122,14 +122,16 @@ expected = ["label %r" % instructions, "slider 'Length'", "push button 'New Pass
 if [describe(child) for child in children(main)] != expected:
     fail("the main window reads %s" % [describe(child) for child in children(main)])
 label, slider, new_password, exit_button = children(main)
-if main.description != instructions:
-    fail("the main window is described as %r, not by its instructions" % main.description)
+# The instructions have the focus as the window opens, so that a reader reads them first.
+wait_for(lambda: label.getState().contains(pyatspi.STATE_FOCUSED) and any(
+    e[0].startswith("object:state-changed:focused") and e[1] == describe(label) for e in events),
+         "the instructions focused as the window opens")
 value = slider.queryValue()
 if (value.currentValue, value.minimumValue, value.maximumValue, value.minimumIncrement) != \
         (6, 6, 26, 1):
     fail("slider: %s %s %s %s" % (value.currentValue, value.minimumValue, value.maximumValue,
                                   value.minimumIncrement))
-print("the tree reads as the window shows it")
+print("the tree reads as the window shows it, with the instructions focused")
 
 # The instructions answer by character, word and line, from the model rows use too.
 reading = label.queryText()

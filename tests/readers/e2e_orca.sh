@@ -115,7 +115,7 @@ heard=$(spoken | wc -l)
 # The C locale, in which Xlib gives typed characters in Latin-1, not UTF-8.
 LC_ALL=C LANG=C start_brisvane
 says "Brisvane $VERSION frame\."
-says "1\.Use Slider for the length of an Password\. .* 4\. Press CTRL-C or use right mouse-click"
+says "1\.Use Slider for the length of an Password\. .* 4\. Press CTRL-C or use right mouse-click label"
 echo "Orca names the window as it opens, then reads its instructions"
 press Tab "tab" "Length horizontal slider 6\."
 at_slider=$heard

@@ -63,6 +63,18 @@ TEST_F(Keyboard, TabGoesFromTheSliderToNewPasswordTheNewestRowOnToExit) {
     EXPECT_EQ(focus_of(interp), ".exam.passwordbutton");
 }
 
+// The instructions have the focus as the window opens, outside the order: Tab goes from them to
+// the slider, Shift+Tab to Exit, as from the window itself.
+TEST_F(Keyboard, TheInstructionsHaveTheFocusFirstAndTabLeavesThemForTheOrder) {
+    build();
+    EXPECT_EQ(focus_of(interp), ".exam.lbl1");
+    interp.call({"event", "generate", ".exam.lbl1", "<<NextWindow>>"});
+    EXPECT_EQ(focus_of(interp), ".exam.slider");
+    interp.call({"focus", ".exam.lbl1"});
+    interp.call({"event", "generate", ".exam.lbl1", "<<PrevWindow>>"});
+    EXPECT_EQ(focus_of(interp), ".exam.exitbutton");
+}
+
 TEST_F(Keyboard, TabSelectsTheNewPasswordForCtrlC) {
     build();
     press_new_password(12);
