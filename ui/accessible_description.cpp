@@ -1,6 +1,6 @@
 // What the program's windows are to a screen reader: the kind of each class's windows, the slider's
-// name, the rows' names and their bound. The main window is described by nothing: its
-// instructions have the focus as it opens, and a reader reads them then, as the focus.
+// name, the rows' names and their bound. (The instructions need no description of the window:
+// they have the focus as it opens, and a reader reads them then.)
 
 #include "ui/accessible_description.hpp"
 
@@ -27,7 +27,6 @@ accessible::Description accessible_description(const Exam& exam) {
                 {"Toplevel", Kind::Hidden},                 // Tk's plain toplevels: none is ours
             },
         .names = {{exam.slider.path(), "Length"}},
-        .described_by = {},
         .row_window = std::string(RowList::ROW_WINDOW),
         .row_name = "Password",
         .row_pages = exam.rows().pages_holder(),

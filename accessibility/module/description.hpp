@@ -36,12 +36,6 @@ struct WidgetName {
     std::string name;
 };
 
-// A window whose description, read when a reader meets the window, is the text of a label in it.
-struct WindowDescribedBy {
-    std::string window;
-    std::string label;
-};
-
 struct Description {
     std::string application_name;
     // Windows of other classes (frames, canvases) are looked through: a reader meets what they
@@ -49,9 +43,6 @@ struct Description {
     std::vector<ClassKind> kinds;
     // Widgets named other than by the text they show.
     std::vector<WidgetName> names;
-    // Windows described by a label of theirs, such as the main window by its instructions: what
-    // a sighted user reads first, told as the window opens and not at every focus change.
-    std::vector<WindowDescribedBy> described_by;
     // An entry whose window name is `row_window` and a number is named `row_name`, a space and
     // that number; its text, a password, is never its name.
     std::string row_window;
@@ -78,10 +69,10 @@ struct DescriptionStamp {
 };
 
 #if defined(__GLIBCXX__) && defined(_GLIBCXX_USE_CXX11_ABI)
-inline constexpr DescriptionStamp DESCRIPTION_STAMP = {3, __GLIBCXX__, _GLIBCXX_USE_CXX11_ABI,
+inline constexpr DescriptionStamp DESCRIPTION_STAMP = {4, __GLIBCXX__, _GLIBCXX_USE_CXX11_ABI,
                                                        sizeof(Description)};
 #else
-inline constexpr DescriptionStamp DESCRIPTION_STAMP = {3, 0, 0, sizeof(Description)};
+inline constexpr DescriptionStamp DESCRIPTION_STAMP = {4, 0, 0, sizeof(Description)};
 #endif
 
 }  // namespace accessible

@@ -102,13 +102,6 @@ static const gchar* accessible_get_name(AtkObject* object) {
     return object->name;
 }
 
-static const gchar* accessible_get_description(AtkObject* object) {
-    const std::string description = is_defunct(object) ? "" : description_of(path_of(object));
-    g_free(object->description);
-    object->description = g_strdup(description.c_str());
-    return object->description;
-}
-
 static AtkRole accessible_get_role(AtkObject* object) {
     const Kind kind = accessible::kind_of_object(object);
     // A window kept with another (transient for it), as an About window is, is a dialog.
@@ -249,7 +242,6 @@ static void brisvane_accessible_class_init(BrisvaneAccessibleClass* klass) {
     G_OBJECT_CLASS(klass)->finalize = ui::guarded<accessible_finalize>;
     AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
     atk->get_name = ui::guarded<accessible_get_name>;
-    atk->get_description = ui::guarded<accessible_get_description>;
     atk->get_role = ui::guarded<accessible_get_role>;
     atk->get_attributes = ui::guarded<accessible_get_attributes>;
     atk->get_n_children = ui::guarded<accessible_get_n_children>;

@@ -242,15 +242,6 @@ std::optional<long> row_number(const std::string& path) {
     return number;
 }
 
-std::string description_of(const std::string& path) {
-    for (const WindowDescribedBy& described : the_description().described_by) {
-        if (described.window == path && exists(described.label)) {
-            return shown_text({described.label, "cget", "-text"});
-        }
-    }
-    return {};
-}
-
 std::string name_of(const std::string& path, Kind kind) {
     for (const WidgetName& named : the_description().names) {
         if (named.path == path) {

@@ -102,9 +102,6 @@ std::vector<Child> children_in_order(const std::string& path);
 // A menu's entries that a reader can choose: not its separators or tear-off line.
 std::vector<Child> menu_entries(const std::string& menu);
 
-// The description of the window at `path`: the text of the label that describes it, or "".
-std::string description_of(const std::string& path);
-
 // The number of the row at `path` (an entry whose window name is the description's row window
 // and a number), or nothing for any other window.
 std::optional<long> row_number(const std::string& path);
