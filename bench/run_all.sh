@@ -66,3 +66,6 @@ press=$("$build/bench/row_memory" press 10000)
 toolkit=$("$build/bench/row_memory" toolkit 10000)
 echo "  toolkit alone      $toolkit bytes a row"
 echo "  New Password       $press bytes a row   x$(awk "BEGIN { printf \"%.2f\", $press / $toolkit }") of the toolkit's"
+
+# With Orca listening, where Orca is installed (scripts/install-deps test installs it).
+bench/reader_tab.sh "$build/ui/brisvane"
