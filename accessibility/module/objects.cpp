@@ -755,17 +755,20 @@ Boundary piece_asked(const PieceAsked (&table)[N], int asked) {
 
 // A reader may send any number as a boundary or a granularity: it is read as a number, not as
 // one of ATK's names.
-static_assert(sizeof(AtkTextBoundary) == sizeof(int) && sizeof(AtkTextGranularity) == sizeof(int));
+template <typename Enum>
+int number_sent(Enum value) {
+    static_assert(sizeof(Enum) == sizeof(int));
+    int number = 0;
+    std::memcpy(&number, &value, sizeof number);
+    return number;
+}
+
 Boundary boundary_of(AtkTextBoundary boundary) {
-    int asked = 0;
-    std::memcpy(&asked, &boundary, sizeof asked);
-    return piece_asked(BOUNDARIES, asked);
+    return piece_asked(BOUNDARIES, number_sent(boundary));
 }
 
 Boundary boundary_of_granularity(AtkTextGranularity granularity) {
-    int asked = 0;
-    std::memcpy(&asked, &granularity, sizeof asked);
-    return piece_asked(GRANULARITIES, asked);
+    return piece_asked(GRANULARITIES, number_sent(granularity));
 }
 
 std::string path_of_object(gpointer object) {

@@ -13,26 +13,12 @@ import pyatspi
 from gi.repository import GLib
 
 import reader_lib
-from reader_lib import application, fail
+from reader_lib import application, children, fail
+from reader_lib import wait_delivering as wait_for
 
 VERSION = sys.argv[1]
 POOL = "abcdefghijklmnopqrstuvxyzABCDEFGHIJKLMNOPQRSTUVXYZ0123456789[]{}()*/,.@$"
 events = []
-
-
-def deliver_events():
-    """Runs GLib's loop until it has nothing pending: pyatspi's events arrive through it."""
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
-
-
-def wait_for(condition, what, seconds=10):
-    return reader_lib.wait_for(condition, what, seconds, between=deliver_events)
-
-
-def children(accessible):
-    return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
 
 
 def second_window(role=None):

@@ -24,6 +24,24 @@ def wait_for(condition, what, seconds=10, interval=0.02, between=None):
     fail("timed out waiting for " + what)
 
 
+def deliver_events():
+    """Runs GLib's loop until it has nothing pending: pyatspi's events arrive through it."""
+    from gi.repository import GLib
+
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def wait_delivering(condition, what, seconds=10):
+    """wait_for, with pyatspi's events delivered before each try."""
+    return wait_for(condition, what, seconds, between=deliver_events)
+
+
+def children(accessible):
+    return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+
+
 def role_word(role):
     """The tests' own word for an AT-SPI role, given as its number (D-Bus's GetRole) or as
     pyatspi's ROLE_ value: the words the libraries give the roles change between releases

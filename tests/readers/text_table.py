@@ -14,7 +14,8 @@ import pyatspi
 from gi.repository import Gio, GLib
 
 import reader_lib
-from reader_lib import application, fail
+from reader_lib import application, children, fail
+from reader_lib import wait_delivering as wait_for
 
 # A password of the program's own characters, with a piece of each kind a word can break at.
 ROW_TEXT = "aB3$[x]{y}z.q,k(9)@*/5"
@@ -23,20 +24,6 @@ BOUNDARIES = ["char", "word start", "word end", "sentence start", "sentence end"
 GRANULARITIES = ["char", "word", "sentence", "line", "paragraph"]
 COORDINATES = {"screen": pyatspi.DESKTOP_COORDS, "window": pyatspi.WINDOW_COORDS,
                "parent": 2}
-
-
-def deliver_events():
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
-
-
-def wait_for(condition, what, seconds=10):
-    return reader_lib.wait_for(condition, what, seconds, between=deliver_events)
-
-
-def children(accessible):
-    return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
 
 
 def second_window(app, role):
