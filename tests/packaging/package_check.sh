@@ -87,14 +87,20 @@ grep -q '^  .*kernel' <<<"$info" || fail "no long description: $info"
 
 echo "the packaged program is hardened"
 dpkg-deb -x "$deb" "$WORK/unpacked"
-# Control-flow protection needs start-up files built with it, which Debian 12 does not ship; the
-# program's own code carries it all the same.
+# Control-flow protection needs start-up files built with it, which neither Debian 12 nor 13
+# ships; the program's own code carries it all the same.
+# Debian 13's hardening-check also asks every program for arm64's branch protection (the BTI and
+# PAC note), which a program of another architecture cannot carry; it is asked of arm64's only.
 # The module is built with _FORTIFY_SOURCE as the program is, but has no call whose buffer's
 # size the compiler knows (its copies go through std::string and std::vector), so there is no
 # checked function for hardening-check to find.
 for binary in usr/bin/brisvane "$module"; do
     exceptions=(--nocfprotection)
     [ "$binary" = "$module" ] && exceptions+=(--nofortify)
+    if [ "$(dpkg --print-architecture)" != arm64 ] &&
+        grep -q -- --nobranchprotection <<<"$(hardening-check --help 2>&1)"; then
+        exceptions+=(--nobranchprotection)
+    fi
     hardening-check "${exceptions[@]}" "$WORK/unpacked/$binary" ||
         fail "hardening-check: $(hardening-check "$WORK/unpacked/$binary")"
     [ "$(objdump -d "$WORK/unpacked/$binary" | grep -c endbr64)" -gt 10 ] ||
