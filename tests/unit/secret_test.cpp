@@ -23,8 +23,12 @@ namespace {
 std::string_view g_watched;
 int g_unwiped_frees = 0;
 
+void* allocate_or_null(std::size_t size) noexcept {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
 void* allocate(std::size_t size) {
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+    if (void* block = allocate_or_null(size)) {
         return block;
     }
     throw std::bad_alloc();
@@ -56,6 +60,21 @@ void operator delete(void* block, std::size_t) noexcept {
     release(block);
 }
 void operator delete[](void* block, std::size_t) noexcept {
+    release(block);
+}
+// GoogleTest 1.16 (Debian 13) allocates some blocks with new (std::nothrow) and frees them with
+// delete. The nothrow forms come here too: else AddressSanitizer's own would serve those blocks,
+// and the free in release() would be a mismatch to it.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate_or_null(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate_or_null(size);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    release(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
     release(block);
 }
 
