@@ -267,12 +267,16 @@ open_about_window() {
 }
 
 # start_window_manager: starts openbox on the display, as a desktop has one; sets $wm to its
-# process id.
+# process id. It waits until openbox runs its start-up command, which openbox does when its own
+# start-up is over. Its _NET_SUPPORTING_WM_CHECK comes earlier, and Debian 13's openbox (3.6.1-12)
+# can leave a window mapped between the two unmanaged, and so never shown, until some other event
+# reaches it: about one start in ten on a private Xvfb.
 start_window_manager() {
     mkdir -p "$WORK/home"
-    HOME=$WORK/home openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    HOME=$WORK/home openbox --sm-disable --startup "touch $(printf %q "$WORK/openbox.started")" \
+        >"$WORK/openbox.log" 2>&1 &
     wm=$!
-    poll "$WAIT" eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+    poll "$WAIT" eval '[ -e "$WORK/openbox.started" ]' ||
         fail "openbox did not start: $(cat "$WORK/openbox.log")"
 }
 
