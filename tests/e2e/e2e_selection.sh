@@ -45,7 +45,9 @@ for bytes in 3999 4000 6000; do
     echo "a paste of $bytes bytes is refused"
     paste_into_newest_row "$(text_of "$bytes")"
     # The copy is handled after the paste: the row it reads is the row after the paste.
-    [ "$(copy_newest_row)" = "$password" ] || fail "the paste changed the row"
+    row=$(copy_newest_row)
+    [ "$row" = "$password" ] ||
+        fail "the paste of $bytes bytes changed the row to '${row:0:80}' (${#row} characters)"
     kill "$xclip" 2>/dev/null || true
     floods_answered 6
 done
