@@ -203,11 +203,18 @@ copy_newest_row() {
 }
 
 # give_clipboard_to_xclip TEXT: another program, xclip, takes the clipboard with TEXT; sets
-# $xclip to its process id.
+# $xclip to its process id. It notes each request it has answered in $WORK/xclip.log.
 give_clipboard_to_xclip() {
-    printf '%s' "$1" | xclip -i -quiet -selection clipboard 2>/dev/null &
+    printf '%s' "$1" | xclip -i -verbose -selection clipboard >"$WORK/xclip.log" 2>&1 &
     xclip=$!
     poll "$WAIT" has_selection clipboard "$1" || fail "xclip did not take the clipboard"
+}
+
+# clipboard_requests_answered: how many requests for the clipboard xclip has answered so far.
+clipboard_requests_answered() {
+    local waiting
+    waiting=$(grep -c 'Waiting for selection request number' "$WORK/xclip.log" 2>/dev/null || true)
+    echo $((${waiting:-0} > 0 ? waiting - 1 : 0))
 }
 
 # xclip_kept_clipboard TEXT: xclip still owns the clipboard and it still holds TEXT; ends xclip.

@@ -13,11 +13,18 @@ REQUESTS=$2
 # text_of LENGTH: LENGTH bytes of "w", a letter no password holds.
 text_of() { head -c "$1" /dev/zero | tr '\0' w; }
 
-# paste_into_newest_row TEXT: another program holds TEXT as the clipboard; Ctrl+V in the row.
+# paste_into_newest_row TEXT: another program holds TEXT as the clipboard; Ctrl+V in the row,
+# and waits until the holder has answered the row's request. (The program waits for the answer
+# with its event loop running: a click that came before the answer was sent would be taken
+# during the paste, and change what the paste does.)
 paste_into_newest_row() {
     give_clipboard_to_xclip "$1"
     click $(newest_row | midpoint)
+    local answered
+    answered=$(clipboard_requests_answered)
     keys ctrl+v
+    poll "$WAIT" eval '[ "$(clipboard_requests_answered)" -gt '"$answered"' ]' ||
+        fail "the row asked nothing of the clipboard's holder"
 }
 
 # floods_answered LENGTH: a client asks for each selection once and 1,000 times, never
