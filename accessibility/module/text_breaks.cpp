@@ -38,19 +38,19 @@ bool extends(char32_t c) {
     }
 }
 
-void mark_words(const CodePoints& text, TextBreaks& breaks) {
+void mark_words(const CodePoints& text, Breaks& breaks) {
     bool in_word = false;
     for (long i = 0; i < text.size(); ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (in_a_word(text[i])) {
-            breaks.word_start[at] = !in_word;
+            breaks.start[at] = !in_word;
             in_word = true;
         } else if (!(in_word && extends(text[i]))) {
-            breaks.word_end[at] = breaks.word_end[at] || in_word;
+            breaks.end[at] = breaks.end[at] || in_word;
             in_word = false;
         }
     }
-    breaks.word_end.back() = in_word;
+    breaks.end.back() = in_word;
 }
 
 // A character's class under Unicode's sentence rules.
@@ -251,7 +251,7 @@ bool sentence_breaks_before(const std::vector<Unit>& units, const Surroundings& 
     return true;  // SB11
 }
 
-void mark_sentences(const CodePoints& text, TextBreaks& breaks) {
+void mark_sentences(const CodePoints& text, Breaks& breaks) {
     const std::vector<Unit> units = sentence_units(text);
     const Surroundings around = surroundings(units);
     std::vector<long> starts;  // where each sentence starts, then the text's end
@@ -276,19 +276,28 @@ void mark_sentences(const CodePoints& text, TextBreaks& breaks) {
             --end;
         }
         if (start < starts[s + 1]) {
-            breaks.sentence_start[static_cast<std::size_t>(start)] = true;
-            breaks.sentence_end[static_cast<std::size_t>(end)] = true;
+            breaks.start[static_cast<std::size_t>(start)] = true;
+            breaks.end[static_cast<std::size_t>(end)] = true;
         }
     }
 }
 
+// No marks yet, at each place of `text`.
+Breaks unmarked(const CodePoints& text) {
+    const auto places = static_cast<std::size_t>(text.size()) + 1;
+    return {std::vector<bool>(places), std::vector<bool>(places)};
+}
+
 }  // namespace
 
-TextBreaks text_breaks(const CodePoints& text) {
-    const auto places = static_cast<std::size_t>(text.size()) + 1;
-    TextBreaks breaks{std::vector<bool>(places), std::vector<bool>(places),
-                      std::vector<bool>(places), std::vector<bool>(places)};
+Breaks word_breaks(const CodePoints& text) {
+    Breaks breaks = unmarked(text);
     mark_words(text, breaks);
+    return breaks;
+}
+
+Breaks sentence_breaks(const CodePoints& text) {
+    Breaks breaks = unmarked(text);
     mark_sentences(text, breaks);
     return breaks;
 }

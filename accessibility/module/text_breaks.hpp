@@ -11,14 +11,14 @@
 
 namespace accessible {
 
-struct TextBreaks {
-    // Each of size() + 1: place i is before character i, place size() at the end.
-    std::vector<bool> word_start;
-    std::vector<bool> word_end;
-    std::vector<bool> sentence_start;
-    std::vector<bool> sentence_end;
+// Where each word or each sentence starts and ends, at each of size() + 1 places: place i is
+// before character i, place size() at the end.
+struct Breaks {
+    std::vector<bool> start;
+    std::vector<bool> end;
 };
 
-TextBreaks text_breaks(const CodePoints& text);
+Breaks word_breaks(const CodePoints& text);
+Breaks sentence_breaks(const CodePoints& text);
 
 }  // namespace accessible

@@ -32,51 +32,45 @@ CodePoints::~CodePoints() {
 
 namespace {
 
-// Words or sentences: the places where each starts and where each ends.
-struct Marks {
-    const std::vector<bool>& start;
-    const std::vector<bool>& end;
-};
+// Whether a word or sentence starts, or ends, at place `at`.
+bool starts(const Breaks& marks, long at) {
+    return marks.start[static_cast<std::size_t>(at)];
+}
+bool ends(const Breaks& marks, long at) {
+    return marks.end[static_cast<std::size_t>(at)];
+}
 
 // From `at`, forward to the next end, or back to the last start before it.
-long forward(const Marks& marks, long at, long last) {
+long forward(const Breaks& marks, long at, long last) {
     if (at < last) {
         do {
             ++at;
-        } while (at < last && !marks.end[static_cast<std::size_t>(at)]);
+        } while (at < last && !ends(marks, at));
     }
     return at;
 }
-long backward(const Marks& marks, long at) {
+long backward(const Breaks& marks, long at) {
     if (at > 0) {
         do {
             --at;
-        } while (at > 0 && !marks.start[static_cast<std::size_t>(at)]);
+        } while (at > 0 && !starts(marks, at));
     }
     return at;
 }
 
 // Whether place `at` is inside one: the last mark at or before it is a start.
-bool inside(const Marks& marks, long at) {
-    while (at >= 0 && !marks.start[static_cast<std::size_t>(at)] &&
-           !marks.end[static_cast<std::size_t>(at)]) {
+bool inside(const Breaks& marks, long at) {
+    while (at >= 0 && !starts(marks, at) && !ends(marks, at)) {
         --at;
     }
-    return at >= 0 && marks.start[static_cast<std::size_t>(at)];
-}
-
-bool starts(const Marks& marks, long at) {
-    return marks.start[static_cast<std::size_t>(at)];
-}
-bool ends(const Marks& marks, long at) {
-    return marks.end[static_cast<std::size_t>(at)];
+    return at >= 0 && starts(marks, at);
 }
 
 // The start at or before `at`, then the start after it.
-long start_at_or_before(const Marks& marks, long at) {
+long start_at_or_before(const Breaks& marks, long at) {
     return starts(marks, at) ? at : backward(marks, at);
 }
-long next_start(const Marks& marks, long at, long last) {
+long next_start(const Breaks& marks, long at, long last) {
     if (inside(marks, at)) {
         at = forward(marks, at, last);
     }
@@ -86,7 +80,7 @@ long next_start(const Marks& marks, long at, long last) {
     return at;
 }
 // The end at or before `at`, counting the one `at` is inside from its start.
-long end_at_or_before(const Marks& marks, long at) {
+long end_at_or_before(const Breaks& marks, long at) {
     if (inside(marks, at) && !starts(marks, at)) {
         at = backward(marks, at);
     }
@@ -98,7 +92,7 @@ long end_at_or_before(const Marks& marks, long at) {
 
 // From one start to the next (`starting`) or from one end to the next, at, before or after the
 // one that holds `offset`.
-Span between_marks(const Marks& marks, long offset, bool starting, int step, long last) {
+Span between_marks(const Breaks& marks, long offset, bool starting, int step, long last) {
     if (starting) {
         if (step < 0) {
             const long end = start_at_or_before(marks, offset);
@@ -206,10 +200,8 @@ Span piece_near(const CodePoints& text, long offset, Boundary boundary, int step
         case Boundary::WordEnd:
         case Boundary::SentenceStart:
         case Boundary::SentenceEnd: {
-            const TextBreaks breaks = text_breaks(text);
             const bool words = boundary == Boundary::WordStart || boundary == Boundary::WordEnd;
-            const Marks marks = words ? Marks{breaks.word_start, breaks.word_end}
-                                      : Marks{breaks.sentence_start, breaks.sentence_end};
+            const Breaks marks = words ? word_breaks(text) : sentence_breaks(text);
             const bool starting =
                 boundary == Boundary::WordStart || boundary == Boundary::SentenceStart;
             return between_marks(marks, offset, starting, step, last);
