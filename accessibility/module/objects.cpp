@@ -217,15 +217,13 @@ static AtkStateSet* accessible_ref_state_set(AtkObject* object) {
         }
         return states;
     }
-    if (kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry) {
+    const bool focusable = kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry;
+    if (focusable) {
         atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
-        if (call({"focus"}) == path) {
-            atk_state_set_add_state(states, ATK_STATE_FOCUSED);
-        }
     }
-    // A label has the focus only when the program gives it, as the main window's instructions
-    // have it as the window opens.
-    if (kind == Kind::Label && call({"focus"}) == path) {
+    // A label, outside the Tab order, has the focus only when the program gives it, as the main
+    // window's instructions have it as the window opens.
+    if ((focusable || kind == Kind::Label) && call({"focus"}) == path) {
         atk_state_set_add_state(states, ATK_STATE_FOCUSED);
     }
     if (kind == Kind::Slider) {
