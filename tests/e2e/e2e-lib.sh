@@ -202,6 +202,15 @@ copy_newest_row() {
     selection clipboard
 }
 
+# make_first_row: presses New Password in the window, which has no row yet, waits for the row,
+# and sets $password to its text, checked as a password of the slider's first length, 6.
+make_first_row() {
+    click $(center 3)
+    poll "$WAIT" eval '[ "$(widget_count)" -eq 5 ]' || fail "New Password made no row"
+    password=$(copy_newest_row)
+    is_password "$password" 6 || fail "the row holds '$password'"
+}
+
 # give_clipboard_to_xclip TEXT: another program, xclip, takes the clipboard with TEXT; sets
 # $xclip to its process id. It notes each request it has answered in $WORK/xclip.log.
 give_clipboard_to_xclip() {

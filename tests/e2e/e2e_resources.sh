@@ -39,10 +39,7 @@ Brisvane*exam.class: Button
 *yScrollCommand: $payload
 EOF
 start_brisvane
-click $(center 3)
-poll "$WAIT" eval '[ "$(widget_count)" -eq 5 ]' || fail "New Password added no row"
-password=$(copy_newest_row)
-is_password "$password" 6 || fail "the slider at 6 made '$password'"
+make_first_row
 echo "the primary selection of a selected row is marked secret"
 xclip -o -selection primary -t TARGETS | grep -qx x-kde-passwordManagerHint ||
     fail "PRIMARY's TARGETS: $(xclip -o -selection primary -t TARGETS | tr '\n' ' ')"

@@ -43,10 +43,7 @@ floods_answered() {
 
 start_window_manager
 start_brisvane
-click $(center 3)
-poll "$WAIT" eval '[ "$(widget_count)" -eq 5 ]' || fail "New Password made no row"
-password=$(copy_newest_row)
-is_password "$password" 6 || fail "the row holds '$password'"
+make_first_row
 
 for bytes in 3999 4000 6000; do
     echo "a paste of $bytes bytes is refused"
