@@ -13,7 +13,6 @@ skip() {
 }
 command -v orca >/dev/null || skip "orca is not installed"
 in_own_session_bus "$@"
-brisvane=$(realpath "$1")
 rounds=${2:-9}
 begin_e2e "BRISVANE" "$1"
 source "$(dirname "$0")/../tests/readers/orca-lib.sh"
@@ -43,21 +42,19 @@ measure() {
 }
 
 for rows in 1 61; do
-    BRISVANE=$brisvane start_brisvane
-    poll "$WAIT" eval 'spoken | grep -q "^Brisvane $VERSION frame"' || fail "Orca did not say the window"
+    start_brisvane
+    says "Brisvane $VERSION frame"
     keys Tab Tab
     for ((i = 0; i < rows; i++)); do xdotool key --delay 20 space; done
-    poll "$WAIT" eval 'spoken | grep -q "^Password $rows\$\|notification Password $rows"' ||
-        fail "Orca did not hear row $rows made"
+    says "(notification )?Password $rows"
     sleep 2
     measure "brisvane/$rows"
-    xdotool key --delay 80 ctrl+q 2>/dev/null || true
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 
     /usr/bin/python3 "$(dirname "$0")/gtk_rows.py" "GTK rows $rows" "$rows" &
     gtk=$!
-    poll "$WAIT" eval 'spoken | grep -q "^GTK rows $rows frame"' || fail "Orca did not say GTK's window"
+    says "GTK rows $rows frame"
     sleep 2
     measure "gtk/$rows"
     kill "$gtk"
