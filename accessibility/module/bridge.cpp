@@ -103,7 +103,7 @@ void on_focus(const std::string& path) {
     }
     const Kind kind = kind_of(path);
     if (kind == Kind::Slider) {
-        told().sliders[path] = call({path, "get"});  // the reader hears it with the focus
+        now.sliders[path] = call({path, "get"});  // the reader hears it with the focus
     }
     const bool tells_focus = kind == Kind::Slider || kind == Kind::Button || kind == Kind::Entry ||
                              kind == Kind::Menu || kind == Kind::Label;
