@@ -290,21 +290,23 @@ void on_event(std::span<const tcl::Obj> arguments) {
     handler->handle(arguments[1].str());
 }
 
-AtkObject* get_root() {
-    return application();
-}
-const gchar* toolkit_name() {
-    return "Tk";
-}
-const gchar* toolkit_version() {
-    return TCL_PATCH_LEVEL;
-}
-
 // Binds `event` on `tag` (a class, or `all`) to the module's command with `what` and the window.
 void bind(const std::string& tag, const char* event, const char* what) {
     the_interp().call(
         {"bind", tag, event, tcl::Obj::list({"::brisvane::accessible_event", what, "%W"})});
 }
+
+// The events bound on the classes the program's description gives each kind.
+struct ClassBinding {
+    Kind kind;
+    const char* event;
+    const char* what;
+};
+constexpr ClassBinding CLASS_BINDINGS[] = {
+    {Kind::Entry, "<Map>", "row"},          {Kind::Frame, "<Map>", "window"},
+    {Kind::Alert, "<Map>", "window"},       {Kind::Menu, "<Map>", "window"},
+    {Kind::Menu, "<Unmap>", "menu-closed"}, {Kind::Menu, "<<MenuSelect>>", "menu-select"},
+};
 
 // What the module hears of, each bound to one of on_event's events: on every window, and on the
 // classes the program's description gives a role.
@@ -316,27 +318,10 @@ void bind_events() {
     }
     bind("all", "<FocusIn>", "focus");
     for (const ClassKind& known : the_description().kinds) {
-        switch (known.kind) {
-            case Kind::Entry:
-                bind(known.window_class, "<Map>", "row");
-                break;
-            case Kind::Frame:
-            case Kind::Alert:
-                bind(known.window_class, "<Map>", "window");
-                break;
-            case Kind::Menu:
-                bind(known.window_class, "<Map>", "window");
-                bind(known.window_class, "<Unmap>", "menu-closed");
-                bind(known.window_class, "<<MenuSelect>>", "menu-select");
-                break;
-            case Kind::Application:
-            case Kind::Label:
-            case Kind::Slider:
-            case Kind::Button:
-            case Kind::MenuItem:
-            case Kind::Other:
-            case Kind::Hidden:
-                break;
+        for (const ClassBinding& binding : CLASS_BINDINGS) {
+            if (binding.kind == known.kind) {
+                bind(known.window_class, binding.event, binding.what);
+            }
         }
     }
 }
@@ -417,9 +402,9 @@ int start(Tcl_Interp* interp, const char* bus_address, const Description* descri
     }
     auto module = std::make_unique<ModuleState>(tcl::InterpRef(interp), *description);
     AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
-    util->get_root = ui::guarded<get_root>;
-    util->get_toolkit_name = ui::guarded<toolkit_name>;
-    util->get_toolkit_version = ui::guarded<toolkit_version>;
+    util->get_root = ui::guarded<application>;
+    util->get_toolkit_name = []() -> const gchar* { return "Tk"; };
+    util->get_toolkit_version = []() -> const gchar* { return TCL_PATCH_LEVEL; };
     pass_keys_to_listeners(util);
     run_glib_inside_tcl();
     after_each_request(announce_changes);

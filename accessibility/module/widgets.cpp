@@ -121,12 +121,9 @@ std::string window_of(const std::string& path) {
 }
 
 Kind kind_of_class(const std::string& window_class) {
-    for (const ClassKind& known : the_description().kinds) {
-        if (known.window_class == window_class) {
-            return known.kind;
-        }
-    }
-    return Kind::Other;
+    const auto& kinds = the_description().kinds;
+    const auto known = std::ranges::find(kinds, window_class, &ClassKind::window_class);
+    return known == kinds.end() ? Kind::Other : known->kind;
 }
 
 Kind kind_of(const std::string& path) {
@@ -205,8 +202,7 @@ std::vector<Child> menu_entries(const std::string& menu) {
     if (!last) {  // no entries
         return found;
     }
-    const int count = *last + 1;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i <= *last; ++i) {
         const std::string type = call({menu, "type", i});
         if (type != "separator" && type != "tearoff") {
             found.push_back({entry_path(menu, i), Kind::MenuItem});
@@ -214,17 +210,6 @@ std::vector<Child> menu_entries(const std::string& menu) {
     }
     return found;
 }
-
-namespace {
-
-// A row's name, from its window's name: the program's row name and the row's number.
-std::string row_name(const std::string& path) {
-    const auto number = row_number(path);
-    return number ? the_description().row_name + " " + std::to_string(*number)
-                  : the_description().row_name;
-}
-
-}  // namespace
 
 std::optional<long> row_number(const std::string& path) {
     const std::string& window = the_description().row_window;
@@ -243,10 +228,10 @@ std::optional<long> row_number(const std::string& path) {
 }
 
 std::string name_of(const std::string& path, Kind kind) {
-    for (const WidgetName& named : the_description().names) {
-        if (named.path == path) {
-            return named.name;
-        }
+    const auto& names = the_description().names;
+    if (const auto named = std::ranges::find(names, path, &WidgetName::path);
+        named != names.end()) {
+        return named->name;
     }
     switch (kind) {
         case Kind::Application:
@@ -257,8 +242,11 @@ std::string name_of(const std::string& path, Kind kind) {
         case Kind::Label:
         case Kind::Button:
             return shown_text({path, "cget", "-text"});
-        case Kind::Entry:
-            return row_name(path);
+        case Kind::Entry: {
+            // The program's row name and the row's number.
+            const auto number = row_number(path);
+            return the_description().row_name + (number ? " " + std::to_string(*number) : "");
+        }
         case Kind::MenuItem: {
             const MenuEntry entry = *menu_entry(path);
             return shown_text({entry.menu, "entrycget", entry.index, "-label"});
