@@ -4,7 +4,6 @@
 #include "accessibility/module/glib_loop.hpp"
 
 #include <glib.h>
-#include <poll.h>
 #include <tcl.h>
 
 #include "accessibility/module/state.hpp"
@@ -74,16 +73,7 @@ void check(ClientData, int) {
         Tcl_DeleteFileHandler(fd);
     }
     loop.watched.clear();
-    std::vector<pollfd> polled;
-    for (gint i = 0; i < loop.count; ++i) {
-        const GPollFD& fd = loop.fds[static_cast<std::size_t>(i)];
-        polled.push_back({fd.fd, static_cast<short>(fd.events), 0});
-    }
-    ::poll(polled.data(), polled.size(), 0);
-    for (gint i = 0; i < loop.count; ++i) {
-        loop.fds[static_cast<std::size_t>(i)].revents =
-            static_cast<gushort>(polled[static_cast<std::size_t>(i)].revents);
-    }
+    g_poll(loop.fds.data(), static_cast<guint>(loop.count), 0);
     if (g_main_context_check(loop.context, loop.priority, loop.fds.data(), loop.count)) {
         loop.dispatching = true;
         g_main_context_dispatch(loop.context);

@@ -46,10 +46,11 @@ gunichar character_of(KeySym keysym) {
 // screen reader knows and echoes ("Page_Up", not "Prior"). Media and other vendor keys lose
 // Xlib's "XF86" prefix in GTK's names too.
 const char* key_name(KeySym keysym) {
-    static constexpr struct {
+    struct GtkName {
         KeySym keysym;
         const char* name;
-    } GTK_NAMES[] = {
+    };
+    static constexpr GtkName GTK_NAMES[] = {
         {0xff55, "Page_Up"},
         {0xff56, "Page_Down"},
         {0xff9a, "KP_Page_Up"},
@@ -60,10 +61,9 @@ const char* key_name(KeySym keysym) {
         {0xff3d, "Hangul_MultipleCandidate"},
         {0xff3e, "Hangul_PreviousCandidate"},
     };
-    for (const auto& known : GTK_NAMES) {
-        if (known.keysym == keysym) {
-            return known.name;
-        }
+    if (const auto* known = std::ranges::find(GTK_NAMES, keysym, &GtkName::keysym);
+        known != std::end(GTK_NAMES)) {
+        return known->name;
     }
     const char* name = XKeysymToString(keysym);
     constexpr std::string_view VENDOR = "XF86";
