@@ -172,9 +172,8 @@ void announce_changes(const std::string& path) {
     } else if (kind == Kind::Slider) {
         // Only a change: the Tab let go on the slider it brought the focus to changes nothing.
         std::string value = call({path, "get"});
-        const auto heard = told().sliders.find(path);
-        if (heard == told().sliders.end() || heard->second != value) {
-            told().sliders[path] = std::move(value);
+        if (std::string& heard = told().sliders[path]; heard != value) {
+            heard = std::move(value);
             g_object_notify(G_OBJECT(object_for(path, kind)), "accessible-value");
         }
     }

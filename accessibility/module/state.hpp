@@ -35,9 +35,6 @@ struct Told {
     std::string first_focus;  // the widget the focus went to first in that window, if any
     bool moved_on = false;    // the focus moved on from it, or another window showed, since then
     guint repeating = 0;      // the GLib source that tells the first window active again
-    Told() = default;
-    Told(const Told&) = delete;
-    Told& operator=(const Told&) = delete;
     ~Told();
 };
 
@@ -45,8 +42,6 @@ struct Told {
 // watches, and the loop, which may still call into the others, first.
 struct ModuleState {
     ModuleState(tcl::InterpRef interp, Description description);
-    ModuleState(const ModuleState&) = delete;
-    ModuleState& operator=(const ModuleState&) = delete;
     ~ModuleState();
 
     const tcl::InterpRef interp;

@@ -42,9 +42,6 @@ struct WatchedWindows {
     };
     void (*told_of_end)(const std::string& path) = nullptr;
     std::map<std::string, std::unique_ptr<Watch>> watches;  // by path
-    WatchedWindows() = default;
-    WatchedWindows(const WatchedWindows&) = delete;
-    WatchedWindows& operator=(const WatchedWindows&) = delete;
     ~WatchedWindows();
 };
 
