@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,19 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 // ---- The address ----
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // A value of an address with its %XX escapes undone; nothing when an escape is malformed.
 std::optional<std::string> unescaped(std::string_view value) {
     std::string out;
@@ -48,15 +36,13 @@ std::optional<std::string> unescaped(std::string_view value) {
             out.push_back(value[i]);
             continue;
         }
-        if (i + 2 >= value.size()) {
+        const char* digits = value.data() + i + 1;
+        unsigned char byte = 0;
+        if (i + 2 >= value.size() ||
+            std::from_chars(digits, digits + 2, byte, 16).ptr != digits + 2) {
             return std::nullopt;
         }
-        const int high = hex_digit(value[i + 1]);
-        const int low = hex_digit(value[i + 2]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        out.push_back(static_cast<char>(high * 16 + low));
+        out.push_back(static_cast<char>(byte));
         i += 2;
     }
     return out;
@@ -844,7 +830,6 @@ std::optional<UnixSocket> unix_socket(std::string_view address) {
 }
 
 std::string address_of(const UnixSocket& socket) {
-    static constexpr char digits[] = "0123456789abcdef";
     std::string out = socket.abstract ? "unix:abstract=" : "unix:path=";
     for (const char c : socket.name) {
         // The bytes D-Bus lets stand unescaped in an address's value.
@@ -853,9 +838,7 @@ std::string address_of(const UnixSocket& socket) {
         if (plain && c != '\0') {
             out.push_back(c);
         } else {
-            out.push_back('%');
-            out.push_back(digits[static_cast<unsigned char>(c) >> 4]);
-            out.push_back(digits[static_cast<unsigned char>(c) & 0xf]);
+            out += '%' + hex(std::string_view(&c, 1));
         }
     }
     return out;
