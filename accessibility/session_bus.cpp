@@ -93,58 +93,47 @@ constexpr std::uint8_t FIELD_SIGNATURE = 8;
 
 // Builds a message in little-endian order; D-Bus aligns each value to its size, counted from the
 // start of the message.
-class Writer {
-public:
-    void align(std::size_t to) {
-        while (m_bytes.size() % to != 0) {
-            m_bytes.push_back('\0');
-        }
-    }
-    void byte(std::uint8_t value) { m_bytes.push_back(static_cast<char>(value)); }
+struct Writer {
+    std::string bytes;
+
+    void align(std::size_t to) { bytes.resize((bytes.size() + to - 1) / to * to, '\0'); }
+    void byte(std::uint8_t value) { bytes.push_back(static_cast<char>(value)); }
     void u32(std::uint32_t value) {
         align(4);
-        for (int shift = 0; shift < 32; shift += 8) {
-            byte(static_cast<std::uint8_t>(value >> shift));
-        }
+        bytes.append(4, '\0');
+        put_u32(bytes.size() - 4, value);
     }
     void put_u32(std::size_t at, std::uint32_t value) {
         for (int shift = 0; shift < 32; shift += 8) {
-            m_bytes[at++] = static_cast<char>(value >> shift);
+            bytes[at++] = static_cast<char>(value >> shift);
         }
     }
-    void string(std::string_view value) {
-        u32(static_cast<std::uint32_t>(value.size()));
-        m_bytes.append(value);
-        m_bytes.push_back('\0');
-    }
-    void signature(std::string_view value) {
-        byte(static_cast<std::uint8_t>(value.size()));
-        m_bytes.append(value);
-        m_bytes.push_back('\0');
+    // A string or object path ('s', 'o') or a signature ('g'): its length, its bytes and a nul.
+    void text(char type, std::string_view value) {
+        if (type == 'g') {
+            byte(static_cast<std::uint8_t>(value.size()));
+        } else {
+            u32(static_cast<std::uint32_t>(value.size()));
+        }
+        bytes.append(value);
+        bytes.push_back('\0');
     }
     // A header field: its code and a variant of one string-like value.
     void field(std::uint8_t code, char type, std::string_view value) {
         align(8);
         byte(code);
-        signature(std::string_view(&type, 1));
-        if (type == 'g') {
-            signature(value);
-        } else {
-            string(value);
-        }
+        text('g', std::string_view(&type, 1));
+        text(type, value);
     }
-    std::size_t size() const { return m_bytes.size(); }
-    const std::string& bytes() const { return m_bytes; }
-
-private:
-    std::string m_bytes;
 };
 
+// A call of a method of org.a11y.Bus unless it says otherwise.
 struct Call {
     std::uint32_t serial;
-    bool may_start_service;
-    std::string_view destination, path, interface, member;
-    std::span<const std::string_view> arguments;  // strings, all of them
+    std::string_view interface, member;
+    std::span<const std::string_view> arguments = {};  // strings, all of them
+    std::string_view destination = "org.a11y.Bus", path = "/org/a11y/bus";
+    bool may_start_service = false;
 };
 
 std::string method_call(const Call& call) {
@@ -163,14 +152,14 @@ std::string method_call(const Call& call) {
     if (!call.arguments.empty()) {
         out.field(FIELD_SIGNATURE, 'g', std::string(call.arguments.size(), 's'));
     }
-    out.put_u32(12, static_cast<std::uint32_t>(out.size() - 16));
+    out.put_u32(12, static_cast<std::uint32_t>(out.bytes.size() - 16));
     out.align(8);
-    const std::size_t body = out.size();
+    const std::size_t body = out.bytes.size();
     for (std::string_view argument : call.arguments) {
-        out.string(argument);
+        out.text('s', argument);
     }
-    out.put_u32(4, static_cast<std::uint32_t>(out.size() - body));
-    return out.bytes();
+    out.put_u32(4, static_cast<std::uint32_t>(out.bytes.size() - body));
+    return out.bytes;
 }
 
 // ---- Messages in ----
@@ -618,13 +607,12 @@ bool authenticate(Connection& bus, unsigned uid) {
 constexpr std::uint32_t HELLO = 1;
 
 std::string hello_call() {
-    return method_call({HELLO,
-                        true,
-                        "org.freedesktop.DBus",
-                        "/org/freedesktop/DBus",
-                        "org.freedesktop.DBus",
-                        "Hello",
-                        {}});
+    return method_call({.serial = HELLO,
+                        .interface = "org.freedesktop.DBus",
+                        .member = "Hello",
+                        .destination = "org.freedesktop.DBus",
+                        .path = "/org/freedesktop/DBus",
+                        .may_start_service = true});
 }
 
 // The next reply to one of the calls `serials` names; signals, such as NameAcquired, and
@@ -650,8 +638,10 @@ std::optional<bool> status(Connection& bus) {
     const std::string_view is_enabled[] = {"org.a11y.Status", "IsEnabled"};
     const std::string_view screen_reader[] = {"org.a11y.Status", "ScreenReaderEnabled"};
     const auto get = [](std::uint32_t serial, std::span<const std::string_view> arguments) {
-        return method_call({serial, false, "org.a11y.Bus", "/org/a11y/bus",
-                            "org.freedesktop.DBus.Properties", "Get", arguments});
+        return method_call({.serial = serial,
+                            .interface = "org.freedesktop.DBus.Properties",
+                            .member = "Get",
+                            .arguments = arguments});
     };
     bus.awaiting("Hello and org.a11y.Status");
     if (!bus.send(hello_call() + get(IS_ENABLED, is_enabled) +
@@ -691,13 +681,8 @@ std::optional<bool> status(Connection& bus) {
 std::optional<std::string> accessibility_address(Connection& bus) {
     constexpr std::uint32_t GET_ADDRESS[] = {4};
     bus.awaiting("GetAddress");
-    if (!bus.send(method_call({GET_ADDRESS[0],
-                               false,
-                               "org.a11y.Bus",
-                               "/org/a11y/bus",
-                               "org.a11y.Bus",
-                               "GetAddress",
-                               {}}))) {
+    if (!bus.send(method_call(
+            {.serial = GET_ADDRESS[0], .interface = "org.a11y.Bus", .member = "GetAddress"}))) {
         return std::nullopt;
     }
     const std::optional<Message> message = reply(bus, GET_ADDRESS);
