@@ -231,31 +231,14 @@ constexpr int DEPTH_LIMIT = 64;  // D-Bus's own: arrays and structs each at most
 // The alignment of a value whose type starts with `code`, which for the fixed types is also
 // their size; 0 when `code` starts no type.
 std::size_t alignment(char code) {
-    switch (code) {
-        case 'y':
-        case 'g':
-        case 'v':
-            return 1;
-        case 'n':
-        case 'q':
-            return 2;
-        case 'b':
-        case 'i':
-        case 'u':
-        case 'h':
-        case 's':
-        case 'o':
-        case 'a':
-            return 4;
-        case 'x':
-        case 't':
-        case 'd':
-        case '(':
-        case '{':
-            return 8;
-        default:
-            return 0;
+    std::size_t size = 1;
+    for (const std::string_view codes : {"ygv", "nq", "biuhsoa", "xtd({"}) {
+        if (codes.find(code) != std::string_view::npos) {
+            return size;
+        }
+        size *= 2;
     }
+    return 0;
 }
 
 std::size_t complete_type(std::string_view signature, int depth = 0);
@@ -376,13 +359,10 @@ constexpr std::size_t MESSAGE_LIMIT = 64 * 1024;  // far more than any answer he
 std::optional<Message> parse(std::string bytes) {
     Message message;
     message.big_endian = bytes[0] == 'B';
-    Reader in(bytes, message.big_endian);
-    in.byte();
-    message.type = in.byte();
-    in.byte();  // flags
-    in.byte();  // version
-    in.u32();   // the body's length, already checked against the size
-    in.u32();   // serial
+    message.type = static_cast<std::uint8_t>(bytes[1]);
+    // Past the byte order, type, flags, version, the body's length (already checked against the
+    // size) and the serial.
+    Reader in(bytes, message.big_endian, 12);
     const std::size_t fields_end = 16 + in.u32();
     while (in.ok() && in.at() < fields_end) {
         in.align(8);
@@ -401,11 +381,8 @@ std::optional<Message> parse(std::string bytes) {
 
 // The boolean in a reply whose body is one variant; nothing when it holds anything else.
 std::optional<bool> variant_boolean(const Message& reply) {
-    if (reply.signature != "v") {
-        return std::nullopt;
-    }
     Reader in(reply.bytes, reply.big_endian, reply.body);
-    if (in.signature() != "b") {
+    if (reply.signature != "v" || in.signature() != "b") {
         return std::nullopt;
     }
     const std::uint32_t value = in.u32();
@@ -413,19 +390,6 @@ std::optional<bool> variant_boolean(const Message& reply) {
         return std::nullopt;
     }
     return value == 1;
-}
-
-// The string in a reply whose body is one string; nothing when it holds anything else.
-std::optional<std::string> body_string(const Message& reply) {
-    if (reply.signature != "s") {
-        return std::nullopt;
-    }
-    Reader in(reply.bytes, reply.big_endian, reply.body);
-    const std::string_view value = in.string();
-    if (!in.ok()) {
-        return std::nullopt;
-    }
-    return std::string(value);
 }
 
 // ---- The connection ----
@@ -689,14 +653,15 @@ std::optional<std::string> accessibility_address(Connection& bus) {
     if (!message) {
         return std::nullopt;
     }
-    std::optional<std::string> address;
-    if (message->type == METHOD_RETURN) {
-        address = body_string(*message);
+    if (message->type == METHOD_RETURN && message->signature == "s") {
+        Reader in(message->bytes, message->big_endian, message->body);
+        const std::string_view address = in.string();
+        if (in.ok()) {
+            return std::string(address);
+        }
     }
-    if (!address) {
-        bus.fail("gave no accessibility bus address");
-    }
-    return address;
+    bus.fail("gave no accessibility bus address");
+    return std::nullopt;
 }
 
 class Socket {
