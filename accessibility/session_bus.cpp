@@ -394,151 +394,166 @@ std::optional<bool> variant_boolean(const Message& reply) {
 
 // ---- The connection ----
 
-// "2 s" or "300 ms".
-std::string duration_text(std::chrono::milliseconds time) {
-    return time.count() % 1000 == 0 ? std::to_string(time.count() / 1000) + " s"
-                                    : std::to_string(time.count()) + " ms";
-}
+// What went wrong with a bus, as a sentence about it for the user; it ends the conversation.
+struct Failure {
+    std::string what;
+};
 
-// A conversation with one bus that waits for nothing past its deadline, and keeps the first
-// thing that went wrong as a sentence about the bus, for the user.
+// When waiting ends, and the budget that set it, for the failure's text.
+struct Deadline {
+    Clock::time_point at;
+    std::chrono::milliseconds budget;
+
+    std::chrono::milliseconds left() const {
+        return std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now());
+    }
+    // "within 2 s" or "within 300 ms".
+    std::string within() const {
+        return "within " + (budget.count() % 1000 == 0
+                                ? std::to_string(budget.count() / 1000) + " s"
+                                : std::to_string(budget.count()) + " ms");
+    }
+};
+
+// A conversation over `fd` with one bus, `name`d for the failure's text, that waits for nothing
+// past its deadline; what goes wrong is thrown as a Failure that names the bus.
 class Connection {
 public:
-    Connection(int fd, std::string_view name, Clock::time_point deadline,
-               std::chrono::milliseconds budget)
-        : m_fd(fd), m_name(name), m_deadline(deadline), m_budget(budget) {}
+    Connection(int fd, std::string_view name, Deadline deadline)
+        : m_fd(fd), m_name(name), m_deadline(deadline) {}
 
-    const std::string& failure() const { return m_failure; }
     // What the bus is to answer next, for the failure's text when it does not.
     void awaiting(std::string_view what) { m_awaiting = what; }
-    bool fail(std::string_view what) {
-        if (m_failure.empty()) {
-            m_failure = m_name + " " + std::string(what);
-        }
-        return false;
+    [[noreturn]] void fail(std::string_view what) const {
+        throw Failure{m_name + " " + std::string(what)};
     }
 
-    bool send(std::string_view bytes) {
+    // Connects the socket, which does not block, to `to`, and asks the kernel who listens there.
+    // A listener whose queue is full is tried again until the deadline instead of being waited
+    // for, as a blocking connect would wait for good. Only this user or root, whom every process
+    // of the user trusts anyway, is joined: another user's bus could read every password a
+    // reader is told of, and press the buttons, whatever the address that led there.
+    void connect(const UnixSocket& to) const {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::size_t start = to.abstract ? 1 : 0;  // an abstract name follows a nul
+        std::memcpy(address.sun_path + start, to.name.data(), to.name.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start +
+                                                   to.name.size() + (to.abstract ? 0 : 1));
+        while (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+            if (errno == EAGAIN) {
+                constexpr auto RETRY = std::chrono::milliseconds(10);
+                const auto left = m_deadline.left();
+                if (left.count() <= 0) {
+                    fail("did not accept the connection " + m_deadline.within());
+                }
+                ::poll(nullptr, 0, static_cast<int>(std::min(left, RETRY).count()));
+            } else if (errno != EINTR) {
+                fail(std::string("cannot be connected to: ") + std::strerror(errno));
+            }
+        }
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(m_fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+            fail(std::string("cannot say who runs it: ") + std::strerror(errno));
+        }
+        if (peer.uid != ::getuid() && peer.uid != 0) {
+            fail("is run by user " + std::to_string(peer.uid) + ", not by this user");
+        }
+    }
+
+    void send(std::string_view bytes) {
         while (!bytes.empty()) {
             const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR) {
-                continue;
+            if (sent >= 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(sent));
+            } else if (errno == EAGAIN) {
+                wait(POLLOUT);
+            } else if (errno != EINTR) {
+                fail(std::string("closed the connection: ") + std::strerror(errno));
             }
-            if (sent < 0 && errno == EAGAIN) {
-                if (!wait(POLLOUT)) {
-                    return false;
-                }
-                continue;
-            }
-            if (sent < 0) {
-                return fail(std::string("closed the connection: ") + std::strerror(errno));
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
         }
-        return true;
     }
 
     // One line of the authentication exchange, without its "\r\n".
-    std::optional<std::string> line() {
+    std::string line() {
         constexpr std::size_t LINE_LIMIT = 512;
         std::size_t end;
         while ((end = m_in.find("\r\n")) == std::string::npos) {
             if (m_in.size() > LINE_LIMIT) {
                 fail("sent an authentication line longer than any D-Bus sends");
-                return std::nullopt;
             }
-            if (!receive()) {
-                return std::nullopt;
-            }
+            receive();
         }
         std::string got = m_in.substr(0, end);
         m_in.erase(0, end + 2);
         return got;
     }
 
-    std::optional<Message> message() {
-        if (!fill(16)) {
-            return std::nullopt;
-        }
+    Message message() {
+        fill(16);
         const char order = m_in[0];
         if (order != 'l' && order != 'B') {
             fail("sent a message in no byte order D-Bus knows");
-            return std::nullopt;
         }
         Reader fixed(m_in, order == 'B', 4);
         const std::uint64_t body = fixed.u32();
         fixed.u32();
         const std::uint64_t fields = fixed.u32();
-        const std::uint64_t header = (16 + fields + 7) / 8 * 8;
-        if (header + body > MESSAGE_LIMIT) {
+        const std::uint64_t size = (16 + fields + 7) / 8 * 8 + body;  // the header padded to 8
+        if (size > MESSAGE_LIMIT) {
             fail("sent a message larger than any answer here needs");
-            return std::nullopt;
         }
-        if (!fill(header + body)) {
-            return std::nullopt;
-        }
-        std::string bytes = m_in.substr(0, header + body);
-        m_in.erase(0, header + body);
-        std::optional<Message> parsed = parse(std::move(bytes));
+        fill(size);
+        std::optional<Message> parsed = parse(m_in.substr(0, size));
         if (!parsed) {
             fail("sent a malformed message");
         }
-        return parsed;
+        m_in.erase(0, size);
+        return std::move(*parsed);
     }
 
 private:
-    bool fill(std::size_t size) {
+    void fill(std::size_t size) {
         while (m_in.size() < size) {
-            if (!receive()) {
-                return false;
-            }
+            receive();
         }
-        return true;
     }
     // Waits until the socket is ready for `events`, at most until the deadline.
-    bool wait(short events) {
+    void wait(short events) {
         while (true) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now());
+            const auto left = m_deadline.left();
             if (left.count() <= 0) {
-                return fail("did not answer " + m_awaiting + " within " + duration_text(m_budget));
+                fail("did not answer " + m_awaiting + " " + m_deadline.within());
             }
             pollfd ready = {m_fd, events, 0};
             const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
             if (polled > 0) {
-                return true;
+                return;
             }
             if (polled < 0 && errno != EINTR) {
-                return fail(std::string("cannot be waited for: ") + std::strerror(errno));
+                fail(std::string("cannot be waited for: ") + std::strerror(errno));
             }
         }
     }
-    bool receive() {
-        if (!wait(POLLIN)) {
-            return false;
-        }
+    void receive() {
+        wait(POLLIN);
         char buffer[4096];
         const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
-            return true;
+        if (got > 0) {
+            m_in.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            fail("closed the connection");
+        } else if (errno != EINTR && errno != EAGAIN) {
+            fail(std::string("closed the connection: ") + std::strerror(errno));
         }
-        if (got < 0) {
-            return fail(std::string("closed the connection: ") + std::strerror(errno));
-        }
-        if (got == 0) {
-            return fail("closed the connection");
-        }
-        m_in.append(buffer, static_cast<std::size_t>(got));
-        return true;
     }
 
     int m_fd;
     std::string m_name;
-    Clock::time_point m_deadline;
-    std::chrono::milliseconds m_budget;
+    Deadline m_deadline;
     std::string m_awaiting = "at all";
     std::string m_in;
-    std::string m_failure;
 };
 
 std::string hex(std::string_view text) {
@@ -551,21 +566,13 @@ std::string hex(std::string_view text) {
     return out;
 }
 
-bool authenticate(Connection& bus, unsigned uid) {
-    const std::string request =
-        std::string(1, '\0') + "AUTH EXTERNAL " + hex(std::to_string(uid)) + "\r\n";
+void authenticate(Connection& bus, unsigned uid) {
     bus.awaiting("the authentication");
-    if (!bus.send(request)) {
-        return false;
+    bus.send(std::string(1, '\0') + "AUTH EXTERNAL " + hex(std::to_string(uid)) + "\r\n");
+    if (!bus.line().starts_with("OK ")) {
+        bus.fail("refused this user's authentication");
     }
-    const std::optional<std::string> answer = bus.line();
-    if (!answer) {
-        return false;
-    }
-    if (!answer->starts_with("OK ")) {
-        return bus.fail("refused this user's authentication");
-    }
-    return bus.send("BEGIN\r\n");
+    bus.send("BEGIN\r\n");
 }
 
 constexpr std::uint32_t HELLO = 1;
@@ -580,23 +587,29 @@ std::string hello_call() {
 }
 
 // The next reply to one of the calls `serials` names; signals, such as NameAcquired, and
-// replies to other calls are passed over. Nothing when the bus fails first.
-std::optional<Message> reply(Connection& bus, std::span<const std::uint32_t> serials) {
+// replies to other calls are passed over.
+Message reply(Connection& bus, std::span<const std::uint32_t> serials) {
     while (true) {
-        std::optional<Message> message = bus.message();
-        if (!message) {
-            return std::nullopt;
-        }
-        const bool is_reply = message->type == METHOD_RETURN || message->type == ERROR;
-        if (is_reply && std::ranges::find(serials, message->reply_serial) != serials.end()) {
+        Message message = bus.message();
+        const bool is_reply = message.type == METHOD_RETURN || message.type == ERROR;
+        if (is_reply && std::ranges::find(serials, message.reply_serial) != serials.end()) {
             return message;
         }
     }
 }
 
+void say_hello(Connection& bus) {
+    constexpr std::uint32_t HELLO_SERIAL[] = {HELLO};
+    bus.awaiting("Hello");
+    bus.send(hello_call());
+    if (reply(bus, HELLO_SERIAL).type == ERROR) {
+        bus.fail("refused Hello");
+    }
+}
+
 // Whether the bus says accessibility is on: the two questions may follow Hello without waiting
 // for its answer, as the bus reads them in order.
-std::optional<bool> status(Connection& bus) {
+bool status(Connection& bus) {
     constexpr std::uint32_t IS_ENABLED = 2;
     constexpr std::uint32_t SCREEN_READER_ENABLED = 3;
     const std::string_view is_enabled[] = {"org.a11y.Status", "IsEnabled"};
@@ -608,23 +621,17 @@ std::optional<bool> status(Connection& bus) {
                             .arguments = arguments});
     };
     bus.awaiting("Hello and org.a11y.Status");
-    if (!bus.send(hello_call() + get(IS_ENABLED, is_enabled) +
-                  get(SCREEN_READER_ENABLED, screen_reader))) {
-        return std::nullopt;
-    }
+    bus.send(hello_call() + get(IS_ENABLED, is_enabled) +
+             get(SCREEN_READER_ENABLED, screen_reader));
     std::vector<std::uint32_t> unanswered = {HELLO, IS_ENABLED, SCREEN_READER_ENABLED};
     bool strange = false;
     while (std::ranges::any_of(unanswered, [](std::uint32_t serial) { return serial != HELLO; })) {
-        const std::optional<Message> message = reply(bus, unanswered);
-        if (!message) {
-            return std::nullopt;
-        }
-        if (message->reply_serial == HELLO && message->type == ERROR) {
+        const Message message = reply(bus, unanswered);
+        if (message.reply_serial == HELLO && message.type == ERROR) {
             bus.fail("refused Hello");
-            return std::nullopt;
         }
-        if (message->reply_serial != HELLO && message->type == METHOD_RETURN) {
-            const std::optional<bool> value = variant_boolean(*message);
+        if (message.reply_serial != HELLO && message.type == METHOD_RETURN) {
+            const std::optional<bool> value = variant_boolean(message);
             if (value == true) {
                 return true;
             }
@@ -632,137 +639,84 @@ std::optional<bool> status(Connection& bus) {
         }
         // An error to a question means that no org.a11y.Bus answers: the desktop has no
         // accessibility bus.
-        std::erase(unanswered, message->reply_serial);
+        std::erase(unanswered, message.reply_serial);
     }
     if (strange) {
         bus.fail("answered org.a11y.Status with something other than a boolean");
-        return std::nullopt;
     }
     return false;
 }
 
 // org.a11y.Bus's GetAddress.
-std::optional<std::string> accessibility_address(Connection& bus) {
+std::string accessibility_address(Connection& bus) {
     constexpr std::uint32_t GET_ADDRESS[] = {4};
     bus.awaiting("GetAddress");
-    if (!bus.send(method_call(
-            {.serial = GET_ADDRESS[0], .interface = "org.a11y.Bus", .member = "GetAddress"}))) {
-        return std::nullopt;
-    }
-    const std::optional<Message> message = reply(bus, GET_ADDRESS);
-    if (!message) {
-        return std::nullopt;
-    }
-    if (message->type == METHOD_RETURN && message->signature == "s") {
-        Reader in(message->bytes, message->big_endian, message->body);
+    bus.send(method_call(
+        {.serial = GET_ADDRESS[0], .interface = "org.a11y.Bus", .member = "GetAddress"}));
+    const Message message = reply(bus, GET_ADDRESS);
+    if (message.type == METHOD_RETURN && message.signature == "s") {
+        Reader in(message.bytes, message.big_endian, message.body);
         const std::string_view address = in.string();
         if (in.ok()) {
             return std::string(address);
         }
     }
     bus.fail("gave no accessibility bus address");
-    return std::nullopt;
 }
 
+// A stream socket that does not block, for the bus `name`d in the failure's text; closed with
+// this object.
 class Socket {
 public:
-    explicit Socket(int fd) : m_fd(fd) {}
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    ~Socket() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
+    explicit Socket(std::string_view name)
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+        if (m_fd < 0) {
+            const int error = errno;
+            throw Failure{"no socket for " + std::string(name) + ": " + std::strerror(error)};
         }
     }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    ~Socket() { ::close(m_fd); }
     int fd() const { return m_fd; }
 
 private:
     int m_fd;
 };
 
-// Connects `socket`, which does not block, to `to`. A listener whose queue is full is tried
-// again until the deadline instead of being waited for, as a blocking connect would wait for
-// good. What went wrong, or "".
-std::string connect_by(const Socket& socket, const UnixSocket& to, Clock::time_point deadline,
-                       std::chrono::milliseconds budget) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::size_t start = to.abstract ? 1 : 0;  // an abstract name follows a nul
-    std::memcpy(address.sun_path + start, to.name.data(), to.name.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start +
-                                               to.name.size() + (to.abstract ? 0 : 1));
-    while (true) {
-        if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-            return {};
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EAGAIN) {
-            return std::string("cannot be connected to: ") + std::strerror(errno);
-        }
-        constexpr auto RETRY = std::chrono::milliseconds(10);
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            return "did not accept the connection within " + duration_text(budget);
-        }
-        ::poll(nullptr, 0, static_cast<int>(std::min(left, RETRY).count()));
-    }
-}
-
-// Who listens at the other end of `socket`, connected: "" when it is this user or root, whom
-// every process of the user trusts anyway, or else why the bus is refused. Another user's bus
-// could read every password a reader is told of, and press the buttons, whatever the address
-// that led there.
-std::string peer_check(const Socket& socket) {
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    if (::getsockopt(socket.fd(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
-        return std::string("cannot say who runs it: ") + std::strerror(errno);
-    }
-    if (peer.uid != ::getuid() && peer.uid != 0) {
-        return "is run by user " + std::to_string(peer.uid) + ", not by this user";
-    }
-    return {};
-}
-
 // ---- Where the buses are ----
 
-struct SessionBus {
-    std::optional<UnixSocket> socket;
-    std::string failure;
-};
-
 // The session bus: DBUS_SESSION_BUS_ADDRESS, or when it is unset or empty $XDG_RUNTIME_DIR/bus,
-// if that is a socket of the user's own (the user bus of systemd and dbus-user-session).
-SessionBus session_bus() {
+// if that is a socket of the user's own (the user bus of systemd and dbus-user-session). Nothing
+// when there is none.
+std::optional<UnixSocket> session_bus() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address != nullptr && *address != '\0') {
         if (std::optional<UnixSocket> socket = unix_socket(address)) {
-            return {std::move(socket), {}};
+            return socket;
         }
-        return {std::nullopt,
-                "DBUS_SESSION_BUS_ADDRESS names no Unix socket, the only kind this program "
-                "connects to"};
+        throw Failure{
+            "DBUS_SESSION_BUS_ADDRESS names no Unix socket, the only kind this program "
+            "connects to"};
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || *runtime == '\0') {
-        return {};
+        return std::nullopt;
     }
     if (*runtime != '/') {
         // A relative folder would name one below the working folder; desktops ignore it.
-        return {std::nullopt, "XDG_RUNTIME_DIR is not an absolute path"};
+        throw Failure{"XDG_RUNTIME_DIR is not an absolute path"};
     }
     const std::string path = std::string(runtime) + "/bus";
     struct stat found {};
     if (::lstat(path.c_str(), &found) != 0) {
-        return {};  // no session bus
+        return std::nullopt;  // no session bus
     }
     if (!S_ISSOCK(found.st_mode) || found.st_uid != ::getuid() ||
         path.size() >= sizeof(sockaddr_un::sun_path)) {
-        return {std::nullopt, "$XDG_RUNTIME_DIR/bus is not a socket of this user's own"};
+        throw Failure{"$XDG_RUNTIME_DIR/bus is not a socket of this user's own"};
     }
-    return {UnixSocket{path, false}, {}};
+    return UnixSocket{path, false};
 }
 
 }  // namespace
@@ -794,99 +748,65 @@ std::string address_of(const UnixSocket& socket) {
     return out;
 }
 
-namespace {
-
-SessionAnswer ask_by(int fd, unsigned uid, Clock::time_point deadline,
-                     std::chrono::milliseconds budget, std::string_view name, bool ask_address) {
-    Connection bus(fd, name, deadline, budget);
+SessionAnswer ask(int fd, unsigned uid, std::chrono::milliseconds limit, bool ask_address) {
+    Connection bus(fd, "the session bus", {Clock::now() + limit, limit});
     SessionAnswer answer;
-    if (authenticate(bus, uid)) {
-        const std::optional<bool> enabled = status(bus);
-        answer.enabled = enabled.value_or(false);
+    try {
+        authenticate(bus, uid);
+        answer.enabled = status(bus);
         if (answer.enabled && ask_address) {
-            answer.address = accessibility_address(bus).value_or("");
+            answer.address = accessibility_address(bus);
         }
+    } catch (const Failure& failure) {
+        answer.failure = failure.what;
     }
-    answer.failure = bus.failure();
     return answer;
 }
 
-std::string hello_by(int fd, unsigned uid, Clock::time_point deadline,
-                     std::chrono::milliseconds budget, std::string_view name) {
-    Connection bus(fd, name, deadline, budget);
-    if (!authenticate(bus, uid)) {
-        return bus.failure();
-    }
-    bus.awaiting("Hello");
-    constexpr std::uint32_t HELLO_SERIAL[] = {HELLO};
-    if (bus.send(hello_call())) {
-        const std::optional<Message> answer = reply(bus, HELLO_SERIAL);
-        if (answer && answer->type == ERROR) {
-            bus.fail("refused Hello");
-        }
-    }
-    return bus.failure();
-}
-
-}  // namespace
-
-SessionAnswer ask(int fd, unsigned uid, std::chrono::milliseconds limit, bool ask_address) {
-    return ask_by(fd, uid, Clock::now() + limit, limit, "the session bus", ask_address);
-}
-
 std::string hello(int fd, unsigned uid, std::chrono::milliseconds limit, std::string_view name) {
-    return hello_by(fd, uid, Clock::now() + limit, limit, name);
+    Connection bus(fd, name, {Clock::now() + limit, limit});
+    try {
+        authenticate(bus, uid);
+        say_hello(bus);
+    } catch (const Failure& failure) {
+        return failure.what;
+    }
+    return {};
 }
 
 AccessibilityBus find_accessibility_bus(std::chrono::milliseconds budget) {
-    const Clock::time_point deadline = Clock::now() + budget;
-    const auto off = [](std::string why) {
-        return AccessibilityBus{{}, why.empty() ? why : "accessibility is off: " + why};
-    };
-    const SessionBus session = session_bus();
-    if (!session.socket) {
-        return off(session.failure);
+    const Deadline deadline{Clock::now() + budget, budget};
+    try {
+        const std::optional<UnixSocket> session_socket = session_bus();
+        if (!session_socket) {
+            return {};
+        }
+        const Socket to_session("the session bus");
+        Connection session(to_session.fd(), "the session bus at " + address_of(*session_socket),
+                           deadline);
+        session.connect(*session_socket);
+        authenticate(session, ::getuid());
+        if (!status(session)) {
+            return {};
+        }
+        const char* users_own = std::getenv("AT_SPI_BUS_ADDRESS");
+        const bool address_given = users_own != nullptr && *users_own != '\0';
+        const std::optional<UnixSocket> socket =
+            unix_socket(address_given ? users_own : accessibility_address(session));
+        if (!socket) {
+            throw Failure{address_given ? "AT_SPI_BUS_ADDRESS names no Unix socket"
+                                        : "the accessibility bus address names no Unix socket"};
+        }
+        const std::string address = address_of(*socket);
+        const Socket to_bus("the accessibility bus");
+        Connection bus(to_bus.fd(), "the accessibility bus at " + address, deadline);
+        bus.connect(*socket);
+        authenticate(bus, ::getuid());
+        say_hello(bus);
+        return {address, {}};
+    } catch (const Failure& failure) {
+        return {{}, "accessibility is off: " + failure.what};
     }
-    const Socket to_session(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (to_session.fd() < 0) {
-        return off(std::string("no socket for the session bus: ") + std::strerror(errno));
-    }
-    const std::string session_name = "the session bus at " + address_of(*session.socket);
-    if (std::string why = connect_by(to_session, *session.socket, deadline, budget); !why.empty()) {
-        return off(session_name + " " + why);
-    }
-    if (std::string why = peer_check(to_session); !why.empty()) {
-        return off(session_name + " " + why);
-    }
-    const char* users_own = std::getenv("AT_SPI_BUS_ADDRESS");
-    const bool address_given = users_own != nullptr && *users_own != '\0';
-    const SessionAnswer answer =
-        ask_by(to_session.fd(), ::getuid(), deadline, budget, session_name, !address_given);
-    if (!answer.enabled || !answer.failure.empty()) {
-        return off(answer.failure);
-    }
-    const std::optional<UnixSocket> socket =
-        unix_socket(address_given ? users_own : answer.address);
-    if (!socket) {
-        return off(address_given ? "AT_SPI_BUS_ADDRESS names no Unix socket"
-                                 : "the accessibility bus address names no Unix socket");
-    }
-    const std::string address = address_of(*socket);
-    const std::string name = "the accessibility bus at " + address;
-    const Socket to_bus(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (to_bus.fd() < 0) {
-        return off(std::string("no socket for the accessibility bus: ") + std::strerror(errno));
-    }
-    if (std::string why = connect_by(to_bus, *socket, deadline, budget); !why.empty()) {
-        return off(name + " " + why);
-    }
-    if (std::string why = peer_check(to_bus); !why.empty()) {
-        return off(name + " " + why);
-    }
-    if (std::string why = hello_by(to_bus.fd(), ::getuid(), deadline, budget, name); !why.empty()) {
-        return off(why);
-    }
-    return {address, {}};
 }
 
 }  // namespace accessibility::session_bus
