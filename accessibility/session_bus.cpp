@@ -182,17 +182,11 @@ public:
         return got ? static_cast<std::uint8_t>((*got)[0]) : 0;
     }
     std::uint32_t u32() {
-        if (!align(4)) {
-            return 0;
-        }
-        const auto got = take(4);
-        if (!got) {
-            return 0;
-        }
+        align(4);
+        const auto got = take(4);  // nothing when the alignment failed too
         std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const auto b = static_cast<std::uint8_t>((*got)[m_big_endian ? i : 3 - i]);
-            value = value << 8 | b;
+        for (int i = 0; got && i < 4; ++i) {
+            value = value << 8 | static_cast<std::uint8_t>((*got)[m_big_endian ? i : 3 - i]);
         }
         return value;
     }
@@ -241,42 +235,30 @@ std::size_t alignment(char code) {
     return 0;
 }
 
-std::size_t complete_type(std::string_view signature, int depth = 0);
-
-// The length of the members of a struct or dict entry that starts `signature` and ends with
-// `close`, the brackets included; 0 when there are none or they do not close.
-std::size_t members(std::string_view signature, char close, int depth) {
-    std::size_t at = 1;
-    while (at < signature.size() && signature[at] != close) {
-        const std::size_t member = complete_type(signature.substr(at), depth + 1);
-        if (member == 0) {
-            return 0;
-        }
-        at += member;
-    }
-    return at > 1 && at < signature.size() ? at + 1 : 0;
-}
-
 // The length of the single complete type that starts `signature`; 0 when none does. A dict
 // entry is a type only as an array's element.
-std::size_t complete_type(std::string_view signature, int depth) {
+std::size_t complete_type(std::string_view signature, int depth = 0, bool array_element = false) {
     if (signature.empty() || depth > DEPTH_LIMIT) {
         return 0;
     }
-    switch (signature[0]) {
-        case 'a': {
-            const std::string_view element = signature.substr(1);
-            const std::size_t length = element.starts_with('{') ? members(element, '}', depth + 1)
-                                                                : complete_type(element, depth + 1);
-            return length == 0 ? 0 : 1 + length;
-        }
-        case '(':
-            return members(signature, ')', depth);
-        case '{':
-            return 0;
-        default:
-            return alignment(signature[0]) == 0 ? 0 : 1;
+    if (signature[0] == 'a') {
+        const std::size_t element = complete_type(signature.substr(1), depth + 1, true);
+        return element == 0 ? 0 : 1 + element;
     }
+    if (signature[0] == '(' || (signature[0] == '{' && array_element)) {
+        // The members, at least one, and the bracket that closes them.
+        const char close = signature[0] == '(' ? ')' : '}';
+        std::size_t at = 1;
+        while (at < signature.size() && signature[at] != close) {
+            const std::size_t member = complete_type(signature.substr(at), depth + 1);
+            if (member == 0) {
+                return 0;
+            }
+            at += member;
+        }
+        return at > 1 && at < signature.size() ? at + 1 : 0;
+    }
+    return signature[0] != '{' && alignment(signature[0]) != 0 ? 1 : 0;
 }
 
 // Reads past one value of `type`, a single complete type; false when the bytes hold none. An
@@ -612,17 +594,16 @@ void say_hello(Connection& bus) {
 bool status(Connection& bus) {
     constexpr std::uint32_t IS_ENABLED = 2;
     constexpr std::uint32_t SCREEN_READER_ENABLED = 3;
-    const std::string_view is_enabled[] = {"org.a11y.Status", "IsEnabled"};
-    const std::string_view screen_reader[] = {"org.a11y.Status", "ScreenReaderEnabled"};
-    const auto get = [](std::uint32_t serial, std::span<const std::string_view> arguments) {
+    const auto get = [](std::uint32_t serial, std::string_view property) {
+        const std::string_view arguments[] = {"org.a11y.Status", property};
         return method_call({.serial = serial,
                             .interface = "org.freedesktop.DBus.Properties",
                             .member = "Get",
                             .arguments = arguments});
     };
     bus.awaiting("Hello and org.a11y.Status");
-    bus.send(hello_call() + get(IS_ENABLED, is_enabled) +
-             get(SCREEN_READER_ENABLED, screen_reader));
+    bus.send(hello_call() + get(IS_ENABLED, "IsEnabled") +
+             get(SCREEN_READER_ENABLED, "ScreenReaderEnabled"));
     std::vector<std::uint32_t> unanswered = {HELLO, IS_ENABLED, SCREEN_READER_ENABLED};
     bool strange = false;
     while (std::ranges::any_of(unanswered, [](std::uint32_t serial) { return serial != HELLO; })) {
