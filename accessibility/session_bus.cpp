@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ranges>
 #include <span>
 #include <vector>
 
@@ -54,11 +55,8 @@ std::optional<UnixSocket> unix_entry(std::string_view entry) {
     if (!entry.starts_with(transport)) {
         return std::nullopt;
     }
-    entry.remove_prefix(transport.size());
-    while (!entry.empty()) {
-        const std::size_t comma = entry.find(',');
-        const std::string_view pair = entry.substr(0, comma);
-        entry = comma == std::string_view::npos ? std::string_view() : entry.substr(comma + 1);
+    for (const auto piece : std::views::split(entry.substr(transport.size()), ',')) {
+        const std::string_view pair(piece.begin(), piece.end());
         const std::size_t equals = pair.find('=');
         if (equals == std::string_view::npos) {
             return std::nullopt;
@@ -703,13 +701,10 @@ std::optional<UnixSocket> session_bus() {
 }  // namespace
 
 std::optional<UnixSocket> unix_socket(std::string_view address) {
-    while (!address.empty()) {
-        const std::size_t semicolon = address.find(';');
-        if (auto found = unix_entry(address.substr(0, semicolon))) {
+    for (const auto entry : std::views::split(address, ';')) {
+        if (auto found = unix_entry(std::string_view(entry.begin(), entry.end()))) {
             return found;
         }
-        address = semicolon == std::string_view::npos ? std::string_view()
-                                                      : address.substr(semicolon + 1);
     }
     return std::nullopt;
 }
@@ -720,11 +715,7 @@ std::string address_of(const UnixSocket& socket) {
         // The bytes D-Bus lets stand unescaped in an address's value.
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                            (c >= '0' && c <= '9') || std::strchr("-_/.\\*", c) != nullptr;
-        if (plain && c != '\0') {
-            out.push_back(c);
-        } else {
-            out += '%' + hex(std::string_view(&c, 1));
-        }
+        out += plain && c != '\0' ? std::string(1, c) : '%' + hex(std::string_view(&c, 1));
     }
     return out;
 }
