@@ -316,23 +316,6 @@ struct Message {
     bool big_endian = false;
 };
 
-// A header field's value, a variant: the two fields this client reads, and any other of any
-// type passed over, as a bus may send fields that a later version of D-Bus defines.
-bool read_field(Reader& in, std::uint8_t code, Message& message) {
-    const std::string_view type = in.signature();
-    if (!in.ok() || type.empty() || complete_type(type) != type.size()) {
-        return false;
-    }
-    if (code == FIELD_REPLY_SERIAL && type == "u") {
-        message.reply_serial = in.u32();
-    } else if (code == FIELD_SIGNATURE && type == "g") {
-        message.signature = in.signature();
-    } else {
-        return skip_value(in, type, 0);
-    }
-    return in.ok();
-}
-
 constexpr std::size_t MESSAGE_LIMIT = 64 * 1024;  // far more than any answer here needs
 
 // Reads and checks a message's header; `bytes` holds the whole message.
@@ -347,7 +330,17 @@ std::optional<Message> parse(std::string bytes) {
     while (in.ok() && in.at() < fields_end) {
         in.align(8);
         const std::uint8_t code = in.byte();
-        if (!read_field(in, code, message)) {
+        // Its value, a variant: the two fields this client reads, and any other of any type
+        // passed over, as a bus may send fields that a later version of D-Bus defines.
+        const std::string_view type = in.signature();
+        if (!in.ok() || type.empty() || complete_type(type) != type.size()) {
+            return std::nullopt;
+        }
+        if (code == FIELD_REPLY_SERIAL && type == "u") {
+            message.reply_serial = in.u32();
+        } else if (code == FIELD_SIGNATURE && type == "g") {
+            message.signature = in.signature();
+        } else if (!skip_value(in, type, 0)) {
             return std::nullopt;
         }
     }
