@@ -98,12 +98,8 @@ struct Writer {
     void byte(std::uint8_t value) { bytes.push_back(static_cast<char>(value)); }
     void u32(std::uint32_t value) {
         align(4);
-        bytes.append(4, '\0');
-        put_u32(bytes.size() - 4, value);
-    }
-    void put_u32(std::size_t at, std::uint32_t value) {
         for (int shift = 0; shift < 32; shift += 8) {
-            bytes[at++] = static_cast<char>(value >> shift);
+            byte(static_cast<std::uint8_t>(value >> shift));
         }
     }
     // A string or object path ('s', 'o') or a signature ('g'): its length, its bytes and a nul.
@@ -135,29 +131,29 @@ struct Call {
 };
 
 std::string method_call(const Call& call) {
+    // The header fields and the body, each aligned as at its place in the message, a multiple of 8.
+    Writer fields, body;
+    fields.field(FIELD_PATH, 'o', call.path);
+    fields.field(FIELD_INTERFACE, 's', call.interface);
+    fields.field(FIELD_MEMBER, 's', call.member);
+    fields.field(FIELD_DESTINATION, 's', call.destination);
+    if (!call.arguments.empty()) {
+        fields.field(FIELD_SIGNATURE, 'g', std::string(call.arguments.size(), 's'));
+    }
+    for (std::string_view argument : call.arguments) {
+        body.text('s', argument);
+    }
     Writer out;
     out.byte('l');
     out.byte(METHOD_CALL);
     out.byte(call.may_start_service ? 0 : NO_AUTO_START);
     out.byte(1);  // the protocol's version
-    out.u32(0);   // the body's length, filled in below
+    out.u32(static_cast<std::uint32_t>(body.bytes.size()));
     out.u32(call.serial);
-    out.u32(0);  // the header fields' length, filled in below
-    out.field(FIELD_PATH, 'o', call.path);
-    out.field(FIELD_INTERFACE, 's', call.interface);
-    out.field(FIELD_MEMBER, 's', call.member);
-    out.field(FIELD_DESTINATION, 's', call.destination);
-    if (!call.arguments.empty()) {
-        out.field(FIELD_SIGNATURE, 'g', std::string(call.arguments.size(), 's'));
-    }
-    out.put_u32(12, static_cast<std::uint32_t>(out.bytes.size() - 16));
+    out.u32(static_cast<std::uint32_t>(fields.bytes.size()));
+    out.bytes += fields.bytes;
     out.align(8);
-    const std::size_t body = out.bytes.size();
-    for (std::string_view argument : call.arguments) {
-        out.text('s', argument);
-    }
-    out.put_u32(4, static_cast<std::uint32_t>(out.bytes.size() - body));
-    return out.bytes;
+    return out.bytes + body.bytes;
 }
 
 // ---- Messages in ----
