@@ -1,7 +1,6 @@
-// Asking the session bus whether the desktop wants accessibility and where its accessibility
-// bus is, and checking that that bus answers, in D-Bus's own wire format: a connection that
-// never blocks past its deadline, the EXTERNAL authentication, a few method calls, and a reader
-// that checks every length in the replies against what was received.
+// D-Bus's wire format, spoken just enough to ask the session bus and greet the accessibility bus:
+// a connection that never blocks past its deadline, the EXTERNAL authentication, a few method
+// calls, and a reader that checks every length in the replies against what was received.
 
 #include "accessibility/session_bus.hpp"
 
@@ -212,8 +211,6 @@ private:
     bool m_ok = true;
 };
 
-// ---- Values of any type, passed over by their signature ----
-
 constexpr int DEPTH_LIMIT = 64;  // D-Bus's own: arrays and structs each at most 32 deep
 
 // The alignment of a value whose type starts with `code`, which for the fixed types is also
@@ -299,8 +296,6 @@ bool skip_value(Reader& in, std::string_view type, int depth) {
     }
     return in.ok();
 }
-
-// ---- Messages read ----
 
 // What this client needs of a received message.
 struct Message {
@@ -397,11 +392,10 @@ public:
         throw Failure{m_name + " " + std::string(what)};
     }
 
-    // Connects the socket, which does not block, to `to`, and asks the kernel who listens there.
-    // A listener whose queue is full is tried again until the deadline instead of being waited
-    // for, as a blocking connect would wait for good. Only this user or root, whom every process
-    // of the user trusts anyway, is joined: another user's bus could read every password a
-    // reader is told of, and press the buttons, whatever the address that led there.
+    // Connects the socket, which does not block, to `to`: a listener whose queue is full is tried
+    // again until the deadline, where a blocking connect would wait for good. Then only this user
+    // or root, whom every process of the user trusts anyway, is joined: another user's bus could
+    // read every password a reader is told of, and press the buttons, whatever the address.
     void connect(const UnixSocket& to) const {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -452,7 +446,7 @@ public:
             if (m_in.size() > LINE_LIMIT) {
                 fail("sent an authentication line longer than any D-Bus sends");
             }
-            receive();
+            fill(m_in.size() + 1);
         }
         std::string got = m_in.substr(0, end);
         m_in.erase(0, end + 2);
@@ -483,9 +477,19 @@ public:
     }
 
 private:
+    // Receives until `size` bytes are at hand.
     void fill(std::size_t size) {
         while (m_in.size() < size) {
-            receive();
+            wait(POLLIN);
+            char buffer[4096];
+            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (got > 0) {
+                m_in.append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0) {
+                fail("closed the connection");
+            } else if (errno != EINTR && errno != EAGAIN) {
+                fail(std::string("closed the connection: ") + std::strerror(errno));
+            }
         }
     }
     // Waits until the socket is ready for `events`, at most until the deadline.
@@ -503,18 +507,6 @@ private:
             if (polled < 0 && errno != EINTR) {
                 fail(std::string("cannot be waited for: ") + std::strerror(errno));
             }
-        }
-    }
-    void receive() {
-        wait(POLLIN);
-        char buffer[4096];
-        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
-        if (got > 0) {
-            m_in.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            fail("closed the connection");
-        } else if (errno != EINTR && errno != EAGAIN) {
-            fail(std::string("closed the connection: ") + std::strerror(errno));
         }
     }
 
@@ -654,9 +646,8 @@ private:
 
 // ---- Where the buses are ----
 
-// The session bus: DBUS_SESSION_BUS_ADDRESS, or when it is unset or empty $XDG_RUNTIME_DIR/bus,
-// if that is a socket of the user's own (the user bus of systemd and dbus-user-session). Nothing
-// when there is none.
+// The session bus, as find_accessibility_bus looks for it (an empty variable counts as unset;
+// $XDG_RUNTIME_DIR/bus is the user bus of systemd and dbus-user-session); nothing when none is.
 std::optional<UnixSocket> session_bus() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address != nullptr && *address != '\0') {
