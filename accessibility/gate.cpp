@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "accessibility/module/description.hpp"
 #include "accessibility/session_bus.hpp"
 
 namespace accessibility {
@@ -24,10 +23,9 @@ std::string start(tcl::Interp& interp, const accessible::Description& descriptio
     }
     // Tcl was told the program's own file as it started.
     const std::string program = interp.call({"info", "nameofexecutable"}).str();
-    // The installed program loads the module from the library folder it was installed with,
-    // whose path stays a string of its own in the program, where a check of the package finds
-    // it. Any other, such as the program in the build folder, loads the one beside it: a copy the
-    // user made can load nothing the user could not load anyway.
+    // The installed module's path stays a string of its own in the program, where a check of the
+    // package finds it; a copy the user made loads the module beside it, and so can load nothing
+    // the user could not load anyway.
     const char* module = BRISVANE_INSTALLED_MODULE;
     std::string beside;
     if (program != BRISVANE_INSTALLED_PROGRAM) {

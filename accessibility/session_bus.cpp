@@ -548,12 +548,15 @@ std::string hello_call() {
 }
 
 // The next reply to one of the calls `serials` names; signals, such as NameAcquired, and
-// replies to other calls are passed over.
+// replies to other calls are passed over. An error in answer to Hello is a failure.
 Message reply(Connection& bus, std::span<const std::uint32_t> serials) {
     while (true) {
         Message message = bus.message();
         const bool is_reply = message.type == METHOD_RETURN || message.type == ERROR;
         if (is_reply && std::ranges::find(serials, message.reply_serial) != serials.end()) {
+            if (message.reply_serial == HELLO && message.type == ERROR) {
+                bus.fail("refused Hello");
+            }
             return message;
         }
     }
@@ -563,9 +566,7 @@ void say_hello(Connection& bus) {
     constexpr std::uint32_t HELLO_SERIAL[] = {HELLO};
     bus.awaiting("Hello");
     bus.send(hello_call());
-    if (reply(bus, HELLO_SERIAL).type == ERROR) {
-        bus.fail("refused Hello");
-    }
+    reply(bus, HELLO_SERIAL);
 }
 
 // Whether the bus says accessibility is on: the two questions may follow Hello without waiting
@@ -587,9 +588,6 @@ bool status(Connection& bus) {
     bool strange = false;
     while (std::ranges::any_of(unanswered, [](std::uint32_t serial) { return serial != HELLO; })) {
         const Message message = reply(bus, unanswered);
-        if (message.reply_serial == HELLO && message.type == ERROR) {
-            bus.fail("refused Hello");
-        }
         if (message.reply_serial != HELLO && message.type == METHOD_RETURN) {
             const std::optional<bool> value = variant_boolean(message);
             if (value == true) {
