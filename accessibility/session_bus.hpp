@@ -10,9 +10,6 @@
 
 namespace accessibility::session_bus {
 
-// How long start-up waits, in all, for the session bus and the accessibility bus.
-inline constexpr std::chrono::milliseconds BUDGET{2000};
-
 // A Unix socket a D-Bus address names: a path, or a name in Linux's abstract namespace.
 struct UnixSocket {
     std::string name;
@@ -63,6 +60,6 @@ struct AccessibilityBus {
 // anything another client of the display could write; and checks that the accessibility bus
 // answers Hello. Each bus is joined only when the kernel says that the process at the other end
 // of its socket is the user's own or root's, whichever way its address came.
-AccessibilityBus find_accessibility_bus(std::chrono::milliseconds budget = BUDGET);
+AccessibilityBus find_accessibility_bus(std::chrono::milliseconds budget = std::chrono::seconds(2));
 
 }  // namespace accessibility::session_bus
