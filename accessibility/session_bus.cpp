@@ -363,28 +363,13 @@ struct Failure {
     std::string what;
 };
 
-// When waiting ends, and the budget that set it, for the failure's text.
-struct Deadline {
-    Clock::time_point at;
-    std::chrono::milliseconds budget;
-
-    std::chrono::milliseconds left() const {
-        return std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now());
-    }
-    // "within 2 s" or "within 300 ms".
-    std::string within() const {
-        return "within " + (budget.count() % 1000 == 0
-                                ? std::to_string(budget.count() / 1000) + " s"
-                                : std::to_string(budget.count()) + " ms");
-    }
-};
-
 // A conversation over `fd` with one bus, `name`d for the failure's text, that waits for nothing
 // past its deadline; what goes wrong is thrown as a Failure that names the bus.
 class Connection {
 public:
-    Connection(int fd, std::string_view name, Deadline deadline)
-        : m_fd(fd), m_name(name), m_deadline(deadline) {}
+    Connection(int fd, std::string_view name, Clock::time_point deadline,
+               std::chrono::milliseconds budget)
+        : m_fd(fd), m_name(name), m_deadline(deadline), m_budget(budget) {}
 
     // What the bus is to answer next, for the failure's text when it does not.
     void awaiting(std::string_view what) { m_awaiting = what; }
@@ -405,12 +390,8 @@ public:
                                                    to.name.size() + (to.abstract ? 0 : 1));
         while (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
             if (errno == EAGAIN) {
-                constexpr auto RETRY = std::chrono::milliseconds(10);
-                const auto left = m_deadline.left();
-                if (left.count() <= 0) {
-                    fail("did not accept the connection " + m_deadline.within());
-                }
-                ::poll(nullptr, 0, static_cast<int>(std::min(left, RETRY).count()));
+                constexpr int RETRY_MS = 10;
+                ::poll(nullptr, 0, std::min(left("did not accept the connection"), RETRY_MS));
             } else if (errno != EINTR) {
                 fail(std::string("cannot be connected to: ") + std::strerror(errno));
             }
@@ -492,15 +473,23 @@ private:
             }
         }
     }
+    // The milliseconds left before the deadline, rounded up; when none are, a failure: the bus
+    // `did` nothing more within its budget, "2 s" or "300 ms".
+    int left(const std::string& did) const {
+        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now());
+        if (rest.count() <= 0) {
+            const auto budget = m_budget.count();
+            fail(did + " within " +
+                 (budget % 1000 == 0 ? std::to_string(budget / 1000) + " s"
+                                     : std::to_string(budget) + " ms"));
+        }
+        return static_cast<int>(rest.count());
+    }
     // Waits until the socket is ready for `events`, at most until the deadline.
     void wait(short events) {
         while (true) {
-            const auto left = m_deadline.left();
-            if (left.count() <= 0) {
-                fail("did not answer " + m_awaiting + " " + m_deadline.within());
-            }
             pollfd ready = {m_fd, events, 0};
-            const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+            const int polled = ::poll(&ready, 1, left("did not answer " + m_awaiting));
             if (polled > 0) {
                 return;
             }
@@ -512,7 +501,8 @@ private:
 
     int m_fd;
     std::string m_name;
-    Deadline m_deadline;
+    Clock::time_point m_deadline;
+    std::chrono::milliseconds m_budget;
     std::string m_awaiting = "at all";
     std::string m_in;
 };
@@ -699,7 +689,7 @@ std::string address_of(const UnixSocket& socket) {
 }
 
 SessionAnswer ask(int fd, unsigned uid, std::chrono::milliseconds limit, bool ask_address) {
-    Connection bus(fd, "the session bus", {Clock::now() + limit, limit});
+    Connection bus(fd, "the session bus", Clock::now() + limit, limit);
     SessionAnswer answer;
     try {
         authenticate(bus, uid);
@@ -714,7 +704,7 @@ SessionAnswer ask(int fd, unsigned uid, std::chrono::milliseconds limit, bool as
 }
 
 std::string hello(int fd, unsigned uid, std::chrono::milliseconds limit, std::string_view name) {
-    Connection bus(fd, name, {Clock::now() + limit, limit});
+    Connection bus(fd, name, Clock::now() + limit, limit);
     try {
         authenticate(bus, uid);
         say_hello(bus);
@@ -725,7 +715,7 @@ std::string hello(int fd, unsigned uid, std::chrono::milliseconds limit, std::st
 }
 
 AccessibilityBus find_accessibility_bus(std::chrono::milliseconds budget) {
-    const Deadline deadline{Clock::now() + budget, budget};
+    const Clock::time_point deadline = Clock::now() + budget;
     try {
         const std::optional<UnixSocket> session_socket = session_bus();
         if (!session_socket) {
@@ -733,7 +723,7 @@ AccessibilityBus find_accessibility_bus(std::chrono::milliseconds budget) {
         }
         const Socket to_session("the session bus");
         Connection session(to_session.fd(), "the session bus at " + address_of(*session_socket),
-                           deadline);
+                           deadline, budget);
         session.connect(*session_socket);
         authenticate(session, ::getuid());
         if (!status(session)) {
@@ -749,7 +739,7 @@ AccessibilityBus find_accessibility_bus(std::chrono::milliseconds budget) {
         }
         const std::string address = address_of(*socket);
         const Socket to_bus("the accessibility bus");
-        Connection bus(to_bus.fd(), "the accessibility bus at " + address, deadline);
+        Connection bus(to_bus.fd(), "the accessibility bus at " + address, deadline, budget);
         bus.connect(*socket);
         authenticate(bus, ::getuid());
         say_hello(bus);
