@@ -130,7 +130,7 @@ struct Call {
 };
 
 std::string method_call(const Call& call) {
-    // The header fields and the body, each aligned as at its place in the message, a multiple of 8.
+    // The header fields and the body start at multiples of 8, so each aligns as it will there.
     Writer fields, body;
     fields.field(FIELD_PATH, 'o', call.path);
     fields.field(FIELD_INTERFACE, 's', call.interface);
