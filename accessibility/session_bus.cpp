@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ranges>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace accessibility::session_bus {
@@ -216,12 +217,12 @@ constexpr int DEPTH_LIMIT = 64;  // D-Bus's own: arrays and structs each at most
 // The alignment of a value whose type starts with `code`, which for the fixed types is also
 // their size; 0 when `code` starts no type.
 std::size_t alignment(char code) {
-    std::size_t size = 1;
-    for (const std::string_view codes : {"ygv", "nq", "biuhsoa", "xtd({"}) {
+    constexpr std::pair<std::string_view, std::size_t> sizes[] = {
+        {"ygv", 1}, {"nq", 2}, {"biuhsoa", 4}, {"xtd({", 8}};
+    for (const auto& [codes, size] : sizes) {
         if (codes.find(code) != std::string_view::npos) {
             return size;
         }
-        size *= 2;
     }
     return 0;
 }

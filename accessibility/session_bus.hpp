@@ -19,7 +19,7 @@ struct UnixSocket {
 
 // The first entry of `address` (entries separated by ';', as in DBUS_SESSION_BUS_ADDRESS) that
 // names a Unix socket a client can connect to, `unix:path=` or `unix:abstract=`, with D-Bus's
-// %XX escapes undone. Nothing when no entry does, or when one is malformed.
+// %XX escapes undone; a malformed entry is passed over for the next. Nothing when none names one.
 std::optional<UnixSocket> unix_socket(std::string_view address);
 
 // The D-Bus address of `socket` alone, escaped as D-Bus wants it: what is handed on is exactly
