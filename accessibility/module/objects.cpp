@@ -11,12 +11,12 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <tuple>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "accessibility/module/child_lists.hpp"
 #include "accessibility/module/external_text.hpp"
-#include "accessibility/module/label_text.hpp"
 #include "accessibility/module/requests.hpp"
 #include "accessibility/module/text_pieces.hpp"
 #include "accessibility/module/widgets.hpp"
@@ -47,19 +47,79 @@ AtkRole role_of(Kind kind) {
     return found == std::end(ROLES) ? ATK_ROLE_UNKNOWN : found->role;
 }
 
+// The piece of text each of a reader's boundaries and granularities asks for. A granularity is
+// answered as GTK's text objects answer it, through atk-bridge's fallback to the boundary at the
+// start of the piece; a paragraph, which GTK leaves unanswered, is a line: no text of the
+// program has a paragraph of more than one line.
+// Each keyed by the number a reader sends, which may be one ATK never named.
+struct PieceAsked {
+    int asked;
+    Boundary boundary;
+};
+constexpr PieceAsked BOUNDARIES[] = {
+    {ATK_TEXT_BOUNDARY_CHAR, Boundary::Character},
+    {ATK_TEXT_BOUNDARY_WORD_START, Boundary::WordStart},
+    {ATK_TEXT_BOUNDARY_WORD_END, Boundary::WordEnd},
+    {ATK_TEXT_BOUNDARY_SENTENCE_START, Boundary::SentenceStart},
+    {ATK_TEXT_BOUNDARY_SENTENCE_END, Boundary::SentenceEnd},
+    {ATK_TEXT_BOUNDARY_LINE_START, Boundary::LineStart},
+    {ATK_TEXT_BOUNDARY_LINE_END, Boundary::LineEnd},
+};
+constexpr PieceAsked GRANULARITIES[] = {
+    {ATK_TEXT_GRANULARITY_CHAR, Boundary::Character},
+    {ATK_TEXT_GRANULARITY_WORD, Boundary::WordStart},
+    {ATK_TEXT_GRANULARITY_SENTENCE, Boundary::SentenceStart},
+    {ATK_TEXT_GRANULARITY_LINE, Boundary::LineStart},
+    {ATK_TEXT_GRANULARITY_PARAGRAPH, Boundary::LineStart},
+};
+
+// The piece `table` gives for `asked`, or Boundary::Nothing for a value a reader made up. A
+// reader may send any number as a boundary or a granularity: it is read as a number, not as one
+// of ATK's names.
+template <std::size_t N, typename Enum>
+Boundary piece_asked(const PieceAsked (&table)[N], Enum asked) {
+    static_assert(sizeof(Enum) == sizeof(int));
+    int number = 0;
+    std::memcpy(&number, &asked, sizeof number);
+    const auto found = std::ranges::find(table, number, &PieceAsked::asked);
+    return found == std::end(table) ? Boundary::Nothing : found->boundary;
+}
+
+// Whether the span from `low` to `high` (a character's, across or down) is kept within the
+// rectangle's span from `min` to `max`, as `clip` says: it must touch it, and, clipped at an
+// edge, not cross that edge.
+bool kept(long low, long high, long min, long max, AtkTextClipType clip) {
+    const bool clip_min = clip == ATK_TEXT_CLIP_MIN || clip == ATK_TEXT_CLIP_BOTH;
+    const bool clip_max = clip == ATK_TEXT_CLIP_MAX || clip == ATK_TEXT_CLIP_BOTH;
+    return high > min && low < max && !(clip_min && low < min) && !(clip_max && high > max);
+}
+
 }  // namespace
 }  // namespace accessible
 
 using namespace accessible;
 
+// The module's accessible object, which each kind's type extends with the interfaces it answers.
 extern "C" {
-
-GType brisvane_frame_get_type();
-GType brisvane_slider_get_type();
-GType brisvane_button_get_type();
-GType brisvane_entry_get_type();
-
+struct BrisvaneAccessible {
+    AtkObject parent;
+    char* path;
+    int kind;
+    gboolean defunct;  // its window was destroyed: it answers nothing but that
+};
+struct BrisvaneAccessibleClass {
+    AtkObjectClass parent_class;
+};
 }  // extern "C"
+
+// Declares `TypeName`, the module's accessible object as it is, for a type of its own that
+// G_DEFINE_TYPE_WITH_CODE(TypeName, type_name, brisvane_accessible_get_type(), ...) then defines
+// with the interfaces it adds.
+#define BRISVANE_ACCESSIBLE_SUBTYPE(TypeName, type_name) \
+    typedef BrisvaneAccessible TypeName;                 \
+    typedef BrisvaneAccessibleClass TypeName##Class;     \
+    static void type_name##_init(TypeName*) {}           \
+    static void type_name##_class_init(TypeName##Class*) {}
 
 namespace {
 
@@ -80,6 +140,68 @@ std::string path_of(gpointer object) {
         throw ui::Expected{};
     }
     return self(object)->path != nullptr ? self(object)->path : "";
+}
+
+// What to subtract from a place on the screen to give it as `coords` asks: nothing for the
+// screen, the top-left corner of the object's toplevel window for the window, its parent
+// object's for the parent (the application's is the screen's).
+std::pair<int, int> coordinate_origin(gpointer object, AtkCoordType coords) {
+    if (coords == ATK_XY_WINDOW) {
+        const std::string top = call({"winfo", "toplevel", window_of(path_of(object))});
+        return {number({"winfo", "rootx", top}), number({"winfo", "rooty", top})};
+    }
+    if (coords == ATK_XY_PARENT) {
+        AtkObject* parent = atk_object_get_parent(ATK_OBJECT(object));
+        if (parent != nullptr && ATK_IS_COMPONENT(parent) &&
+            kind_of_object(parent) != Kind::Application) {
+            gint x = 0;
+            gint y = 0;
+            gint width = 0;
+            gint height = 0;
+            atk_component_get_extents(ATK_COMPONENT(parent), &x, &y, &width, &height,
+                                      ATK_XY_SCREEN);
+            return {x, y};
+        }
+    }
+    return {0, 0};
+}
+
+// The pieces of text whose characters lie within `rectangle`, as ATK's get_bounded_ranges asks,
+// for rows and labels alike.
+AtkTextRange** bounded_ranges(AtkText* text, AtkTextRectangle* rectangle, AtkCoordType coords,
+                              AtkTextClipType x_clip, AtkTextClipType y_clip) {
+    std::vector<AtkTextRange*> ranges;
+    const gint count = atk_text_get_character_count(text);
+    const long left = rectangle->x;
+    const long top = rectangle->y;
+    const long right = left + rectangle->width;
+    const long bottom = top + rectangle->height;
+    AtkTextRange* range = nullptr;
+    for (gint offset = 0; offset < count; ++offset) {
+        gint x = 0, y = 0, width = 0, height = 0;
+        atk_text_get_character_extents(text, offset, &x, &y, &width, &height, coords);
+        if (width <= 0 || !kept(x, long{x} + width, left, right, x_clip) ||
+            !kept(y, long{y} + height, top, bottom, y_clip)) {
+            range = nullptr;
+            continue;
+        }
+        if (range == nullptr) {
+            range = g_new0(AtkTextRange, 1);
+            range->bounds = {x, y, 0, 0};
+            range->start_offset = offset;
+            ranges.push_back(range);
+        }
+        range->end_offset = offset + 1;
+        range->bounds.width = std::max(range->bounds.width, x + width - range->bounds.x);
+        range->bounds.height = std::max(range->bounds.height, y + height - range->bounds.y);
+    }
+    AtkTextRange** answer = g_new0(AtkTextRange*, ranges.size() + 1);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        ranges[i]->content =
+            atk_text_get_text(text, ranges[i]->start_offset, ranges[i]->end_offset);
+        answer[i] = ranges[i];
+    }
+    return answer;
 }
 
 }  // namespace
@@ -273,7 +395,7 @@ static void component_get_extents(AtkComponent* component, gint* x, gint* y, gin
         *y += top;
         *height = std::max(0, bottom - top);
     }
-    const auto [left, top] = accessible::coordinate_origin(component, coords);
+    const auto [left, top] = coordinate_origin(component, coords);
     *x -= left;
     *y -= top;
 }
@@ -407,10 +529,18 @@ BRISVANE_ACCESSIBLE_SUBTYPE(BrisvaneButton, brisvane_button)
 G_DEFINE_TYPE_WITH_CODE(BrisvaneButton, brisvane_button, brisvane_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, action_init))
 
-// An entry: its text, caret and selection, one run of attributes over the whole text, and its
-// editing. Offsets from a reader may be anything a gint holds: each is taken into the text.
-static generator::Secret entry_text(AtkText* text) {
-    return row_text(path_of(text));
+// A row's or a label's text. Both answer from the one text model: its characters, and the piece
+// before, at or after an offset. A row also has its caret and selection, one run of attributes
+// over the whole text, and its editing; a label has neither caret nor selection, and says where
+// each of its lines shows. Offsets from a reader may be anything a gint holds: each is taken into
+// the text.
+
+// The text as a reader is given it: valid UTF-8 (a row's, a password, wiped before it is freed).
+static generator::Secret text_of(AtkText* text) {
+    const std::string path = path_of(text);
+    return accessible::kind_of_object(text) == Kind::Label
+               ? external_text(the_interp().call({path, "cget", "-text"}).get())
+               : row_text(path);
 }
 static gint clamped(long offset, long length) {
     return static_cast<gint>(std::clamp(offset, 0L, length));
@@ -430,7 +560,7 @@ static gchar* copy_of(std::string_view text) {
     return text.empty() ? g_strdup("") : g_strndup(text.data(), text.size());
 }
 static gchar* text_get_text(AtkText* text, gint start, gint end) {
-    const generator::Secret text_now = entry_text(text);
+    const generator::Secret text_now = text_of(text);
     const std::string_view all = text_now.view();
     const glong length = characters(all);
     if (end < 0 || end > length) {
@@ -440,44 +570,48 @@ static gchar* text_get_text(AtkText* text, gint start, gint end) {
     return copy_of(characters_of(all, start, end));
 }
 static gint text_get_character_count(AtkText* text) {
-    return static_cast<gint>(characters(entry_text(text).view()));
-}
-static gint text_get_caret_offset(AtkText* text) {
-    const std::string path = path_of(text);
-    return static_cast<gint>(
-        reader_offset(row_text(path).view(), number({path, "index", "insert"})));
+    return static_cast<gint>(characters(text_of(text).view()));
 }
 static gunichar text_get_character_at_offset(AtkText* text, gint offset) {
-    const generator::Secret text_now = entry_text(text);
+    const generator::Secret text_now = text_of(text);
     const std::string_view all = text_now.view();
     if (offset < 0 || offset >= characters(all)) {
         return 0;
     }
     return g_utf8_get_char(characters_of(all, offset, offset).data());
 }
-// The piece of a row's text before, at or after the one at `offset`, with its bounds.
-static gchar* entry_piece(AtkText* text, gint offset, Boundary boundary, int step, gint* start,
-                          gint* end) {
-    const generator::Secret text_now = entry_text(text);
-    return accessible::text_piece(text_now.view(), offset, boundary, step, start, end);
+// The piece of the text before, at or after (`step` -1, 0 or 1) the one at `offset`, with its
+// bounds.
+static gchar* text_piece(AtkText* text, gint offset, Boundary boundary, int step, gint* start,
+                         gint* end) {
+    const generator::Secret text_now = text_of(text);
+    const Span piece = piece_near(CodePoints(text_now.view()), offset, boundary, step);
+    *start = static_cast<gint>(piece.start);
+    *end = static_cast<gint>(piece.end);
+    return copy_of(characters_of(text_now.view(), piece.start, piece.end));
 }
 static gchar* text_get_text_at_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                       gint* start, gint* end) {
-    return entry_piece(text, offset, boundary_of(boundary), 0, start, end);
+    return text_piece(text, offset, piece_asked(BOUNDARIES, boundary), 0, start, end);
 }
 static gchar* text_get_text_before_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                           gint* start, gint* end) {
-    return entry_piece(text, offset, boundary_of(boundary), -1, start, end);
+    return text_piece(text, offset, piece_asked(BOUNDARIES, boundary), -1, start, end);
 }
 static gchar* text_get_text_after_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
                                          gint* start, gint* end) {
-    return entry_piece(text, offset, boundary_of(boundary), 1, start, end);
+    return text_piece(text, offset, piece_asked(BOUNDARIES, boundary), 1, start, end);
 }
 // Never nothing: for a granularity it does not know, atk-bridge would fall back on an assertion
 // that ends the program.
 static gchar* text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
                                         gint* start, gint* end) {
-    return entry_piece(text, offset, boundary_of_granularity(granularity), 0, start, end);
+    return text_piece(text, offset, piece_asked(GRANULARITIES, granularity), 0, start, end);
+}
+static gint text_get_caret_offset(AtkText* text) {
+    const std::string path = path_of(text);
+    return static_cast<gint>(
+        reader_offset(row_text(path).view(), number({path, "index", "insert"})));
 }
 static gint text_get_n_selections(AtkText* text) {
     return holds({path_of(text), "selection", "present"}) ? 1 : 0;
@@ -573,8 +707,7 @@ static gint text_get_offset_at_point(AtkText* text, gint x, gint y, AtkCoordType
     // Past the last character, Tk gives the end.
     return offset < characters(row.view()) ? static_cast<gint>(offset) : -1;
 }
-// The pieces of text inside a rectangle: none are told. Without it, ATK would ask where each
-// character is, reading the whole row for each.
+// One run of attributes over the whole text: it is editable.
 static AtkAttributeSet* text_get_run_attributes(AtkText* text, gint, gint* start, gint* end) {
     *start = *end = 0;
     *end = text_get_character_count(text);
@@ -583,15 +716,91 @@ static AtkAttributeSet* text_get_run_attributes(AtkText* text, gint, gint* start
     attribute->value = g_strdup("true");
     return g_slist_prepend(nullptr, attribute);
 }
-static void text_init(AtkTextIface* iface) {
+// Where the characters from `start` to `end` (on one line) of a label show on the screen: Tk
+// stacks the lines in the middle of the label, each centred across it, in the label's font.
+static void label_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType coords,
+                                    AtkTextRectangle* rectangle) {
+    *rectangle = {0, 0, 0, 0};
+    const std::string path = path_of(text);
+    if (!exists(path)) {
+        return;
+    }
+    const generator::Secret text_now = text_of(text);
+    const std::string_view all = text_now.view();
+    start =
+        std::clamp<gint>(start, 0, static_cast<gint>(characters(all)));  // whatever a reader asks
+    const std::vector<Line> lines = lines_of(CodePoints(all));
+    const auto at =
+        std::ranges::find_if(lines, [&](const Line& line) { return start <= line.end(); });
+    if (at == lines.end()) {
+        return;
+    }
+    std::string font = call({path, "cget", "-font"});
+    if (font.empty()) {
+        font = "TkDefaultFont";
+    }
+    const auto width_of = [&](long from, long to) {
+        return number({"font", "measure", font, characters_of(all, from, to)});
+    };
+    const int line_height = number({"font", "metrics", font, "-linespace"});
+    const int height = number({"winfo", "height", path});
+    const int width = number({"winfo", "width", path});
+    const int line = static_cast<int>(at - lines.begin());
+    const int left = std::max(0, (width - width_of(at->start, at->end())) / 2);
+    end = std::clamp<gint>(end, start, static_cast<gint>(at->end()));
+    rectangle->x = number({"winfo", "rootx", path}) + left + width_of(at->start, start);
+    rectangle->y = number({"winfo", "rooty", path}) +
+                   std::max(0, (height - line_height * static_cast<int>(lines.size())) / 2) +
+                   line * line_height;
+    rectangle->width = width_of(start, end);
+    rectangle->height = line_height;
+    const auto [left_edge, top_edge] = coordinate_origin(text, coords);
+    rectangle->x -= left_edge;
+    rectangle->y -= top_edge;
+}
+static void label_get_character_extents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
+                                        gint* height, AtkCoordType coords) {
+    *x = *y = *width = *height = 0;
+    AtkTextRectangle rectangle;
+    label_get_range_extents(text, offset, offset < G_MAXINT ? offset + 1 : offset, coords,
+                            &rectangle);
+    *x = rectangle.x;
+    *y = rectangle.y;
+    *width = rectangle.width;
+    *height = rectangle.height;
+}
+// The character at a point, or -1 where the label shows none: the one whose place holds it.
+static gint label_get_offset_at_point(AtkText* text, gint x, gint y, AtkCoordType coords) {
+    const auto count = static_cast<gint>(characters(text_of(text).view()));
+    for (gint offset = 0; offset < count; ++offset) {
+        AtkTextRectangle box;
+        label_get_range_extents(text, offset, offset + 1, coords, &box);
+        if (x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height) {
+            return offset;
+        }
+    }
+    return -1;
+}
+static gint label_get_caret_offset(AtkText*) {
+    return 0;
+}
+static gint label_get_n_selections(AtkText*) {
+    return 0;
+}
+// What rows and labels answer alike.
+static void text_model_init(AtkTextIface* iface) {
     iface->get_text = ui::guarded<text_get_text>;
     iface->get_character_count = ui::guarded<text_get_character_count>;
-    iface->get_caret_offset = ui::guarded<text_get_caret_offset>;
     iface->get_character_at_offset = ui::guarded<text_get_character_at_offset>;
     iface->get_text_at_offset = ui::guarded<text_get_text_at_offset>;
     iface->get_text_before_offset = ui::guarded<text_get_text_before_offset>;
     iface->get_text_after_offset = ui::guarded<text_get_text_after_offset>;
     iface->get_string_at_offset = ui::guarded<text_get_string_at_offset>;
+    iface->get_bounded_ranges = ui::guarded<bounded_ranges>;
+}
+static void text_init(AtkTextIface* iface) {
+    text_model_init(iface);
+    iface->get_caret_offset = ui::guarded<text_get_caret_offset>;
     iface->get_n_selections = ui::guarded<text_get_n_selections>;
     iface->get_selection = ui::guarded<text_get_selection>;
     iface->set_caret_offset = ui::guarded<text_set_caret_offset>;
@@ -602,8 +811,19 @@ static void text_init(AtkTextIface* iface) {
     iface->get_character_extents = ui::guarded<text_get_character_extents>;
     iface->get_range_extents = ui::guarded<text_get_range_extents>;
     iface->get_offset_at_point = ui::guarded<text_get_offset_at_point>;
-    iface->get_bounded_ranges = ui::guarded<bounded_ranges>;
 }
+static void label_text_init(AtkTextIface* iface) {
+    text_model_init(iface);
+    iface->get_caret_offset = ui::guarded<label_get_caret_offset>;
+    iface->get_n_selections = ui::guarded<label_get_n_selections>;
+    iface->get_character_extents = ui::guarded<label_get_character_extents>;
+    iface->get_range_extents = ui::guarded<label_get_range_extents>;
+    iface->get_offset_at_point = ui::guarded<label_get_offset_at_point>;
+}
+BRISVANE_ACCESSIBLE_SUBTYPE(BrisvaneLabel, brisvane_label)
+G_DEFINE_TYPE_WITH_CODE(BrisvaneLabel, brisvane_label, brisvane_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, label_text_init))
+
 // An entry's text changed as typing and the context menu would change it; the text a reader
 // gives is one word of the command, never script.
 static std::string given_text(const gchar* text, gint length) {
@@ -706,94 +926,6 @@ gchar* atk_text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranular
 
 namespace accessible {
 
-gchar* text_piece(std::string_view text, gint offset, Boundary boundary, int step, gint* start,
-                  gint* end) {
-    const Span piece = piece_near(CodePoints(text), offset, boundary, step);
-    *start = static_cast<gint>(piece.start);
-    *end = static_cast<gint>(piece.end);
-    return copy_of(characters_of(text, piece.start, piece.end));
-}
-
-namespace {
-
-// The piece of text each of a reader's boundaries and granularities asks for. A granularity is
-// answered as GTK's text objects answer it, through atk-bridge's fallback to the boundary at the
-// start of the piece; a paragraph, which GTK leaves unanswered, is a line: no text of the
-// program has a paragraph of more than one line.
-// Each keyed by the number a reader sends, which may be one ATK never named.
-struct PieceAsked {
-    int asked;
-    Boundary boundary;
-};
-constexpr PieceAsked BOUNDARIES[] = {
-    {ATK_TEXT_BOUNDARY_CHAR, Boundary::Character},
-    {ATK_TEXT_BOUNDARY_WORD_START, Boundary::WordStart},
-    {ATK_TEXT_BOUNDARY_WORD_END, Boundary::WordEnd},
-    {ATK_TEXT_BOUNDARY_SENTENCE_START, Boundary::SentenceStart},
-    {ATK_TEXT_BOUNDARY_SENTENCE_END, Boundary::SentenceEnd},
-    {ATK_TEXT_BOUNDARY_LINE_START, Boundary::LineStart},
-    {ATK_TEXT_BOUNDARY_LINE_END, Boundary::LineEnd},
-};
-constexpr PieceAsked GRANULARITIES[] = {
-    {ATK_TEXT_GRANULARITY_CHAR, Boundary::Character},
-    {ATK_TEXT_GRANULARITY_WORD, Boundary::WordStart},
-    {ATK_TEXT_GRANULARITY_SENTENCE, Boundary::SentenceStart},
-    {ATK_TEXT_GRANULARITY_LINE, Boundary::LineStart},
-    {ATK_TEXT_GRANULARITY_PARAGRAPH, Boundary::LineStart},
-};
-
-// The piece `table` gives for `asked`, or Boundary::Nothing for a value a reader made up.
-template <std::size_t N>
-Boundary piece_asked(const PieceAsked (&table)[N], int asked) {
-    const auto found = std::ranges::find(table, asked, &PieceAsked::asked);
-    return found == std::end(table) ? Boundary::Nothing : found->boundary;
-}
-
-}  // namespace
-
-// A reader may send any number as a boundary or a granularity: it is read as a number, not as
-// one of ATK's names.
-template <typename Enum>
-int number_sent(Enum value) {
-    static_assert(sizeof(Enum) == sizeof(int));
-    int number = 0;
-    std::memcpy(&number, &value, sizeof number);
-    return number;
-}
-
-Boundary boundary_of(AtkTextBoundary boundary) {
-    return piece_asked(BOUNDARIES, number_sent(boundary));
-}
-
-Boundary boundary_of_granularity(AtkTextGranularity granularity) {
-    return piece_asked(GRANULARITIES, number_sent(granularity));
-}
-
-std::string path_of_object(gpointer object) {
-    return path_of(object);
-}
-
-std::pair<int, int> coordinate_origin(gpointer object, AtkCoordType coords) {
-    if (coords == ATK_XY_WINDOW) {
-        const std::string top = call({"winfo", "toplevel", window_of(path_of(object))});
-        return {number({"winfo", "rootx", top}), number({"winfo", "rooty", top})};
-    }
-    if (coords == ATK_XY_PARENT) {
-        AtkObject* parent = atk_object_get_parent(ATK_OBJECT(object));
-        if (parent != nullptr && ATK_IS_COMPONENT(parent) &&
-            kind_of_object(parent) != Kind::Application) {
-            gint x = 0;
-            gint y = 0;
-            gint width = 0;
-            gint height = 0;
-            atk_component_get_extents(ATK_COMPONENT(parent), &x, &y, &width, &height,
-                                      ATK_XY_SCREEN);
-            return {x, y};
-        }
-    }
-    return {0, 0};
-}
-
 Kind kind_of_object(gpointer object) {
     return static_cast<Kind>(self(object)->kind);
 }
@@ -843,7 +975,7 @@ AtkObject* object_for(const std::string& path, Kind kind) {
     const GType type = kind == Kind::Slider                             ? brisvane_slider_get_type()
                        : kind == Kind::Button || kind == Kind::MenuItem ? brisvane_button_get_type()
                        : kind == Kind::Entry                            ? brisvane_entry_get_type()
-                       : kind == Kind::Label                            ? label_type()
+                       : kind == Kind::Label                            ? brisvane_label_get_type()
                        : kind == Kind::Frame || kind == Kind::Alert
                            ? brisvane_frame_get_type()
                            : brisvane_accessible_get_type();
@@ -854,55 +986,6 @@ AtkObject* object_for(const std::string& path, Kind kind) {
     objects[key] = ATK_OBJECT(object);
     watch_window(key);
     return ATK_OBJECT(object);
-}
-
-namespace {
-
-// Whether the span from `low` to `high` (a character's, across or down) is kept within the
-// rectangle's span from `min` to `max`, as `clip` says: it must touch it, and, clipped at an
-// edge, not cross that edge.
-bool kept(long low, long high, long min, long max, AtkTextClipType clip) {
-    const bool clip_min = clip == ATK_TEXT_CLIP_MIN || clip == ATK_TEXT_CLIP_BOTH;
-    const bool clip_max = clip == ATK_TEXT_CLIP_MAX || clip == ATK_TEXT_CLIP_BOTH;
-    return high > min && low < max && !(clip_min && low < min) && !(clip_max && high > max);
-}
-
-}  // namespace
-
-AtkTextRange** bounded_ranges(AtkText* text, AtkTextRectangle* rectangle, AtkCoordType coords,
-                              AtkTextClipType x_clip, AtkTextClipType y_clip) {
-    std::vector<AtkTextRange*> ranges;
-    const gint count = atk_text_get_character_count(text);
-    const long left = rectangle->x;
-    const long top = rectangle->y;
-    const long right = left + rectangle->width;
-    const long bottom = top + rectangle->height;
-    AtkTextRange* range = nullptr;
-    for (gint offset = 0; offset < count; ++offset) {
-        gint x = 0, y = 0, width = 0, height = 0;
-        atk_text_get_character_extents(text, offset, &x, &y, &width, &height, coords);
-        if (width <= 0 || !kept(x, long{x} + width, left, right, x_clip) ||
-            !kept(y, long{y} + height, top, bottom, y_clip)) {
-            range = nullptr;
-            continue;
-        }
-        if (range == nullptr) {
-            range = g_new0(AtkTextRange, 1);
-            range->bounds = {x, y, 0, 0};
-            range->start_offset = offset;
-            ranges.push_back(range);
-        }
-        range->end_offset = offset + 1;
-        range->bounds.width = std::max(range->bounds.width, x + width - range->bounds.x);
-        range->bounds.height = std::max(range->bounds.height, y + height - range->bounds.y);
-    }
-    AtkTextRange** answer = g_new0(AtkTextRange*, ranges.size() + 1);
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        ranges[i]->content =
-            atk_text_get_text(text, ranges[i]->start_offset, ranges[i]->end_offset);
-        answer[i] = ranges[i];
-    }
-    return answer;
 }
 
 }  // namespace accessible

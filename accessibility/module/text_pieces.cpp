@@ -126,12 +126,7 @@ Span between_marks(const Breaks& marks, long offset, bool starting, int step, lo
     return {start, start < last ? forward(marks, start, last) : start};
 }
 
-// The lines of a text: where each starts, and how long it is without its line break.
-struct Line {
-    long start;
-    long length;
-    long end() const { return start + length; }
-};
+}  // namespace
 
 std::vector<Line> lines_of(const CodePoints& text) {
     std::vector<Line> lines;
@@ -145,6 +140,8 @@ std::vector<Line> lines_of(const CodePoints& text) {
     lines.push_back({start, text.size() - start});
     return lines;
 }
+
+namespace {
 
 // A line with the break after it (`starting`) or with the break before it, at, before or after
 // the one that holds `offset`.

@@ -63,6 +63,14 @@ struct Change {
 };
 Change change_between(const CodePoints& before, const CodePoints& now);
 
+// A line of a text: where it starts, and how long it is without its line break.
+struct Line {
+    long start;
+    long length;
+    long end() const { return start + length; }
+};
+std::vector<Line> lines_of(const CodePoints& text);
+
 // The bytes of characters `start` up to `end` of valid UTF-8 `text` (both within its length).
 std::string_view characters_of(std::string_view text, long start, long end);
 
