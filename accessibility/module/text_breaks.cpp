@@ -10,47 +10,10 @@
 namespace accessible {
 namespace {
 
-bool in_a_word(char32_t c) {
-    switch (g_unichar_type(c)) {
-        case G_UNICODE_LOWERCASE_LETTER:
-        case G_UNICODE_MODIFIER_LETTER:
-        case G_UNICODE_OTHER_LETTER:
-        case G_UNICODE_TITLECASE_LETTER:
-        case G_UNICODE_UPPERCASE_LETTER:
-        case G_UNICODE_DECIMAL_NUMBER:
-        case G_UNICODE_LETTER_NUMBER:
-        case G_UNICODE_OTHER_NUMBER:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool extends(char32_t c) {
-    switch (g_unichar_type(c)) {
-        case G_UNICODE_SPACING_MARK:
-        case G_UNICODE_ENCLOSING_MARK:
-        case G_UNICODE_NON_SPACING_MARK:
-        case G_UNICODE_FORMAT:
-            return true;
-        default:
-            return false;
-    }
-}
-
-void mark_words(const CodePoints& text, Breaks& breaks) {
-    bool in_word = false;
-    for (long i = 0; i < text.size(); ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        if (in_a_word(text[i])) {
-            breaks.start[at] = !in_word;
-            in_word = true;
-        } else if (!(in_word && extends(text[i]))) {
-            breaks.end[at] = breaks.end[at] || in_word;
-            in_word = false;
-        }
-    }
-    breaks.end.back() = in_word;
+// No marks yet, at each place of `text`.
+Breaks unmarked(const CodePoints& text) {
+    const auto places = static_cast<std::size_t>(text.size()) + 1;
+    return {std::vector<bool>(places), std::vector<bool>(places)};
 }
 
 // A character's class under Unicode's sentence rules.
@@ -251,7 +214,28 @@ bool sentence_breaks_before(const std::vector<Unit>& units, const Surroundings& 
     return true;  // SB11
 }
 
-void mark_sentences(const CodePoints& text, Breaks& breaks) {
+}  // namespace
+
+Breaks word_breaks(const CodePoints& text) {
+    Breaks breaks = unmarked(text);
+    bool in_word = false;
+    for (long i = 0; i < text.size(); ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (g_unichar_isalnum(text[i])) {
+            breaks.start[at] = !in_word;
+            in_word = true;
+        } else if (!(in_word &&
+                     (g_unichar_ismark(text[i]) || g_unichar_type(text[i]) == G_UNICODE_FORMAT))) {
+            breaks.end[at] = breaks.end[at] || in_word;
+            in_word = false;
+        }
+    }
+    breaks.end.back() = in_word;
+    return breaks;
+}
+
+Breaks sentence_breaks(const CodePoints& text) {
+    Breaks breaks = unmarked(text);
     const std::vector<Unit> units = sentence_units(text);
     const Surroundings around = surroundings(units);
     std::vector<long> starts;  // where each sentence starts, then the text's end
@@ -280,25 +264,6 @@ void mark_sentences(const CodePoints& text, Breaks& breaks) {
             breaks.end[static_cast<std::size_t>(end)] = true;
         }
     }
-}
-
-// No marks yet, at each place of `text`.
-Breaks unmarked(const CodePoints& text) {
-    const auto places = static_cast<std::size_t>(text.size()) + 1;
-    return {std::vector<bool>(places), std::vector<bool>(places)};
-}
-
-}  // namespace
-
-Breaks word_breaks(const CodePoints& text) {
-    Breaks breaks = unmarked(text);
-    mark_words(text, breaks);
-    return breaks;
-}
-
-Breaks sentence_breaks(const CodePoints& text) {
-    Breaks breaks = unmarked(text);
-    mark_sentences(text, breaks);
     return breaks;
 }
 

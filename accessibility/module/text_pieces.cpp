@@ -102,28 +102,17 @@ Span between_marks(const Breaks& marks, long offset, bool starting, int step, lo
             return {start_at_or_before(marks, offset), next_start(marks, offset, last)};
         }
         const long start = next_start(marks, offset, last);
-        long end = start;
-        if (end < last) {
-            end = forward(marks, end, last);
-            while (end < last && !starts(marks, end)) {
-                ++end;
-            }
-        }
-        return {start, end};
+        return {start, next_start(marks, start, last)};
     }
     if (step < 0) {
         const long end = end_at_or_before(marks, offset);
-        long start = backward(marks, end);
-        while (start > 0 && !ends(marks, start)) {
-            --start;
-        }
-        return {start, end};
+        return {end_at_or_before(marks, backward(marks, end)), end};
     }
     if (step == 0) {
         return {end_at_or_before(marks, offset), forward(marks, offset, last)};
     }
     const long start = forward(marks, offset, last);
-    return {start, start < last ? forward(marks, start, last) : start};
+    return {start, forward(marks, start, last)};
 }
 
 }  // namespace
