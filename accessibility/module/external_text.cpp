@@ -25,32 +25,13 @@ Tcl_Encoding utf8_encoding() {
     return encoding;
 }
 
-// How a conversion from a reader's UTF-8 meets what is not text: Tcl 9 stops there under its
-// default, strict profile, and is told to put the replacement character in its place instead;
-// Tcl 8.6, which has no profiles, takes it as it is.
-#ifdef TCL_ENCODING_PROFILE_REPLACE
-constexpr int CONVERSION_PROFILE = TCL_ENCODING_PROFILE_REPLACE;
-#else
-constexpr int CONVERSION_PROFILE = 0;
-#endif
-
 // Tcl 8.6 keeps a character beyond U+FFFF as a pair of surrogates, which Tk counts as two and a
 // reader as one; Tcl 9 keeps whole characters, and a surrogate in its form is always alone.
 constexpr bool SURROGATE_PAIRS = TCL_UTF_MAX <= 3;
 
-bool is_high_surrogate(int unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool is_surrogate(int unit) {
-    return unit >= 0xD800 && unit <= 0xDFFF;
-}
-
 }  // namespace
 
-// Tcl's own form is walked one character at a time, as Tk counts them, so that each character
-// Tk counts gives the reader one character (a surrogate pair of Tcl 8.6 aside, which is one to a
-// reader and two to Tk, as the offsets' mapping knows): a byte Tcl read as cp1252 its character,
-// a lone surrogate one U+FFFD, a NUL U+2400.
+// Tcl's own form is walked one character at a time, as Tk counts them.
 generator::Secret external_text(Tcl_Obj* text) {
     Tcl_Size length = 0;
     const char* internal = Tcl_GetStringFromObj(text, &length);
@@ -63,7 +44,7 @@ generator::Secret external_text(Tcl_Obj* text) {
         Tcl_UniChar unit = 0;
         internal += Tcl_UtfToUniChar(internal, &unit);
         auto character = static_cast<gunichar>(unit);
-        if (SURROGATE_PAIRS && is_high_surrogate(static_cast<int>(unit)) && internal < end) {
+        if (SURROGATE_PAIRS && unit >= 0xD800 && unit <= 0xDBFF && internal < end) {
             Tcl_UniChar low = 0;
             const int size = Tcl_UtfToUniChar(internal, &low);
             if (low >= 0xDC00 && low <= 0xDFFF) {
@@ -75,7 +56,7 @@ generator::Secret external_text(Tcl_Obj* text) {
             shown.text += symbol_for_null;
             continue;
         }
-        if (is_surrogate(static_cast<int>(character)) || character > 0x10FFFF) {
+        if ((character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) {
             character = 0xFFFD;
         }
         char bytes[6];
@@ -87,12 +68,14 @@ generator::Secret external_text(Tcl_Obj* text) {
 
 tcl::Obj internal_text(std::string_view text) {
     Tcl_DString converted;
-    // The replacement profile converts whatever it is given, so this code is TCL_OK; were it not,
-    // nothing would be inserted rather than part of the text.
+    // What is not text in a reader's UTF-8: Tcl 9 stops there under its default, strict profile,
+    // and is told to put the replacement character in its place instead, so this code is TCL_OK
+    // (were it not, nothing would be inserted rather than part of the text); Tcl 8.6, which has no
+    // profiles, takes it as it is.
 #ifdef TCL_ENCODING_PROFILE_REPLACE
     const int code = Tcl_ExternalToUtfDStringEx(nullptr, utf8_encoding(), text.data(),
                                                 static_cast<Tcl_Size>(text.size()),
-                                                CONVERSION_PROFILE, &converted, nullptr);
+                                                TCL_ENCODING_PROFILE_REPLACE, &converted, nullptr);
 #else
     Tcl_ExternalToUtfDString(utf8_encoding(), text.data(), static_cast<Tcl_Size>(text.size()),
                              &converted);
