@@ -1,6 +1,7 @@
 // Text on its way out to D-Bus, converted once from Tcl's own form into valid UTF-8.
 
 #include "accessibility/module/external_text.hpp"
+#include "accessibility/module/text_pieces.hpp"
 
 #include <glib.h>
 #include <string.h>
@@ -25,10 +26,6 @@ Tcl_Encoding utf8_encoding() {
     return encoding;
 }
 
-// Tcl 8.6 keeps a character beyond U+FFFF as a pair of surrogates, which Tk counts as two and a
-// reader as one; Tcl 9 keeps whole characters, and a surrogate in its form is always alone.
-constexpr bool SURROGATE_PAIRS = TCL_UTF_MAX <= 3;
-
 }  // namespace
 
 // Tcl's own form is walked one character at a time, as Tk counts them.
@@ -44,7 +41,10 @@ generator::Secret external_text(Tcl_Obj* text) {
         Tcl_UniChar unit = 0;
         internal += Tcl_UtfToUniChar(internal, &unit);
         auto character = static_cast<gunichar>(unit);
-        if (SURROGATE_PAIRS && unit >= 0xD800 && unit <= 0xDBFF && internal < end) {
+        // Tcl 8.6 keeps a character beyond U+FFFF as a pair of surrogates; in Tcl 9's form a
+        // surrogate is always alone.
+        if (TOOLKIT_WIDTH_BEYOND_U_FFFF == 2 && unit >= 0xD800 && unit <= 0xDBFF &&
+            internal < end) {
             Tcl_UniChar low = 0;
             const int size = Tcl_UtfToUniChar(internal, &low);
             if (low >= 0xDC00 && low <= 0xDFFF) {

@@ -154,10 +154,7 @@ std::pair<int, int> coordinate_origin(gpointer object, AtkCoordType coords) {
         AtkObject* parent = atk_object_get_parent(ATK_OBJECT(object));
         if (parent != nullptr && ATK_IS_COMPONENT(parent) &&
             kind_of_object(parent) != Kind::Application) {
-            gint x = 0;
-            gint y = 0;
-            gint width = 0;
-            gint height = 0;
+            gint x = 0, y = 0, width = 0, height = 0;
             atk_component_get_extents(ATK_COMPONENT(parent), &x, &y, &width, &height,
                                       ATK_XY_SCREEN);
             return {x, y};
@@ -675,15 +672,12 @@ static void text_get_character_extents(AtkText* text, gint offset, gint* x, gint
 static void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType coords,
                                    AtkTextRectangle* rectangle) {
     const long length = text_get_character_count(text);
-    gint last_x = 0;
-    gint last_y = 0;
-    gint last_width = 0;
-    gint last_height = 0;
+    AtkTextRectangle last{};
     text_get_character_extents(text, clamped(start, length), &rectangle->x, &rectangle->y,
                                &rectangle->width, &rectangle->height, coords);
-    text_get_character_extents(text, clamped(static_cast<long>(end) - 1, length), &last_x, &last_y,
-                               &last_width, &last_height, coords);
-    rectangle->width = std::max(0, last_x + last_width - rectangle->x);
+    text_get_character_extents(text, clamped(static_cast<long>(end) - 1, length), &last.x, &last.y,
+                               &last.width, &last.height, coords);
+    rectangle->width = std::max(0, last.x + last.width - rectangle->x);
 }
 // The character at a point, or -1 outside the row: Tk's index at that place across the row.
 static gint text_get_offset_at_point(AtkText* text, gint x, gint y, AtkCoordType coords) {

@@ -79,10 +79,9 @@ std::string_view characters_of(std::string_view text, long start, long end);
 // points (Tcl 9, TCL_UTF_MAX 4).
 inline constexpr long TOOLKIT_WIDTH_BEYOND_U_FFFF = TCL_UTF_MAX > 3 ? 1 : 2;
 
-// Tk may count a character beyond U+FFFF in a row as two (TOOLKIT_WIDTH_BEYOND_U_FFFF) where a
-// reader counts one. Tk's index of character `offset` of valid UTF-8 `text`, and the
-// character at Tk's `index` (the one it falls inside, for an index between a pair's halves); each
-// is taken to the nearest end of the text first.
+// Tk's index of character `offset` of valid UTF-8 `text`, and the character at Tk's `index` (the
+// one it falls inside, for an index between a pair's halves); each is taken to the nearest end of
+// the text first.
 long toolkit_index(std::string_view text, long offset);
 long reader_offset(std::string_view text, long index);
 
