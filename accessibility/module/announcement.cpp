@@ -16,10 +16,6 @@ Announcement& announcement() {
     return running().announcement;
 }
 
-AtkRole notification_role(AtkObject*) {
-    return ATK_ROLE_NOTIFICATION;
-}
-
 AtkStateSet* notification_states(AtkObject*) {
     AtkStateSet* states = atk_state_set_new();
     if (announcement().shown) {
@@ -47,10 +43,11 @@ struct BrisvaneNotification {
 struct BrisvaneNotificationClass {
     AtkObjectClass parent_class;
 };
-static void brisvane_notification_init(BrisvaneNotification*) {}
+static void brisvane_notification_init(BrisvaneNotification* object) {
+    object->parent.role = ATK_ROLE_NOTIFICATION;
+}
 static void brisvane_notification_class_init(BrisvaneNotificationClass* klass) {
     AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
-    atk->get_role = ui::guarded<accessible::notification_role>;
     atk->ref_state_set = ui::guarded<accessible::notification_states>;
 }
 G_DEFINE_TYPE(BrisvaneNotification, brisvane_notification, ATK_TYPE_OBJECT)
@@ -72,9 +69,7 @@ void announce(AtkObject* frame, const std::string& name) {
 }
 
 Announcement::~Announcement() {
-    if (notification != nullptr) {
-        g_object_unref(notification);
-    }
+    g_clear_object(&notification);
 }
 
 }  // namespace accessible

@@ -138,13 +138,10 @@ Span line_near(const CodePoints& text, long offset, bool starting, int step) {
     const std::vector<Line> lines = lines_of(text);
     const auto count = static_cast<long>(lines.size());
     const auto line = [&](long k) { return lines[static_cast<std::size_t>(k)]; };
-    long k = 0;
-    while (k < count && !(offset >= line(k).start && offset <= line(k).end())) {
-        ++k;
-    }
-    if (k == count) {
-        return {line(count - 1).end(), line(count - 1).end()};
-    }
+    // The lines cover every place of the text, `offset` among them.
+    const long k =
+        std::ranges::find_if(lines, [&](const Line& each) { return offset <= each.end(); }) -
+        lines.begin();
     if (step < 0) {
         if (k == 0) {
             return {0, 0};
