@@ -12,8 +12,6 @@
 namespace accessible {
 namespace {
 
-constexpr std::string_view symbol_for_null = "\xe2\x90\x80";  // U+2400
-
 // A std::string whose bytes are wiped before it is freed.
 struct WipedString {
     std::string text;
@@ -53,7 +51,7 @@ generator::Secret external_text(Tcl_Obj* text) {
             }
         }
         if (character == 0) {
-            shown.text += symbol_for_null;
+            shown.text += "\xe2\x90\x80";  // U+2400, the symbol for null
             continue;
         }
         if ((character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) {

@@ -4,7 +4,6 @@
 
 #include <glib.h>
 
-#include <algorithm>
 #include <cstddef>
 
 namespace accessible {
@@ -226,7 +225,7 @@ Breaks word_breaks(const CodePoints& text) {
             in_word = true;
         } else if (!(in_word &&
                      (g_unichar_ismark(text[i]) || g_unichar_type(text[i]) == G_UNICODE_FORMAT))) {
-            breaks.end[at] = breaks.end[at] || in_word;
+            breaks.end[at] = in_word;
             in_word = false;
         }
     }
