@@ -525,11 +525,10 @@ BRISVANE_ACCESSIBLE_SUBTYPE(BrisvaneButton, brisvane_button)
 G_DEFINE_TYPE_WITH_CODE(BrisvaneButton, brisvane_button, brisvane_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, action_init))
 
-// A row's or a label's text. Both answer from the one text model: its characters, and the piece
-// before, at or after an offset. A row also has its caret and selection, one run of attributes
-// over the whole text, and its editing; a label has neither caret nor selection, and says where
-// each of its lines shows. Offsets from a reader may be anything a gint holds: each is taken into
-// the text.
+// A row's or a label's text, from the one text model: its characters, and the piece before, at or
+// after an offset. A row also has a caret, a selection, one run of attributes and its editing; a
+// label has none of these, and says where each line shows. Offsets from a reader may be anything
+// a gint holds: each is taken into the text.
 
 // The text as a reader is given it: valid UTF-8 (a row's, a password, wiped before it is freed).
 static generator::Secret text_of(AtkText* text) {
@@ -598,8 +597,6 @@ static gchar* text_get_text_after_offset(AtkText* text, gint offset, AtkTextBoun
                                          gint* start, gint* end) {
     return text_piece(text, offset, piece_asked(BOUNDARIES, boundary), 1, start, end);
 }
-// Never nothing: for a granularity it does not know, atk-bridge would fall back on an assertion
-// that ends the program.
 static gchar* text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
                                         gint* start, gint* end) {
     return text_piece(text, offset, piece_asked(GRANULARITIES, granularity), 0, start, end);
