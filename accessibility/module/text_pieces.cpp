@@ -139,27 +139,16 @@ Span line_near(const CodePoints& text, long offset, bool starting, int step) {
     const auto count = static_cast<long>(lines.size());
     const auto line = [&](long k) { return lines[static_cast<std::size_t>(k)]; };
     // The lines cover every place of the text, `offset` among them.
-    const long k =
-        std::ranges::find_if(lines, [&](const Line& each) { return offset <= each.end(); }) -
-        lines.begin();
-    if (step < 0) {
-        if (k == 0) {
-            return {0, 0};
-        }
-        if (starting) {
-            return {line(k - 1).start, line(k).start};
-        }
-        return {k >= 2 ? line(k - 2).end() : 0, line(k - 1).end()};
+    long k = std::ranges::find_if(lines, [&](const Line& each) { return offset <= each.end(); }) -
+             lines.begin();
+    // Before the first line and after the last, nothing; otherwise the line before or after.
+    if (step < 0 && k == 0) {
+        return {0, 0};
     }
-    if (step > 0) {
-        if (k + 1 == count) {
-            return {line(k).end(), line(k).end()};
-        }
-        if (starting) {
-            return {line(k + 1).start, k + 2 < count ? line(k + 2).start : line(k + 1).end()};
-        }
-        return {line(k).end(), line(k + 1).end()};
+    if (step > 0 && k + 1 == count) {
+        return {line(k).end(), line(k).end()};
     }
+    k += step;
     if (starting) {
         return {line(k).start, k + 1 < count ? line(k + 1).start : line(k).end()};
     }
