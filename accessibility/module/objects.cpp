@@ -99,7 +99,6 @@ bool kept(long low, long high, long min, long max, AtkTextClipType clip) {
 using namespace accessible;
 
 // The module's accessible object, which each kind's type extends with the interfaces it answers.
-extern "C" {
 struct BrisvaneAccessible {
     AtkObject parent;
     char* path;
@@ -109,7 +108,6 @@ struct BrisvaneAccessible {
 struct BrisvaneAccessibleClass {
     AtkObjectClass parent_class;
 };
-}  // extern "C"
 
 // Declares `TypeName`, the module's accessible object as it is, for a type of its own that
 // G_DEFINE_TYPE_WITH_CODE(TypeName, type_name, brisvane_accessible_get_type(), ...) then defines
@@ -201,8 +199,6 @@ AtkTextRange** bounded_ranges(AtkText* text, AtkTextRectangle* rectangle, AtkCoo
 }
 
 }  // namespace
-
-extern "C" {
 
 static void brisvane_accessible_init(BrisvaneAccessible*) {}
 
@@ -585,17 +581,11 @@ static gchar* text_piece(AtkText* text, gint offset, Boundary boundary, int step
     *end = static_cast<gint>(piece.end);
     return copy_of(characters_of(text_now.view(), piece.start, piece.end));
 }
-static gchar* text_get_text_at_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
-                                      gint* start, gint* end) {
-    return text_piece(text, offset, piece_asked(BOUNDARIES, boundary), 0, start, end);
-}
-static gchar* text_get_text_before_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
-                                          gint* start, gint* end) {
-    return text_piece(text, offset, piece_asked(BOUNDARIES, boundary), -1, start, end);
-}
-static gchar* text_get_text_after_offset(AtkText* text, gint offset, AtkTextBoundary boundary,
-                                         gint* start, gint* end) {
-    return text_piece(text, offset, piece_asked(BOUNDARIES, boundary), 1, start, end);
+// ATK's get_text_at_offset, get_text_before_offset and get_text_after_offset.
+template <int step>
+static gchar* text_near_offset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start,
+                               gint* end) {
+    return text_piece(text, offset, piece_asked(BOUNDARIES, boundary), step, start, end);
 }
 static gchar* text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
                                         gint* start, gint* end) {
@@ -782,9 +772,9 @@ static void text_model_init(AtkTextIface* iface) {
     iface->get_text = ui::guarded<text_get_text>;
     iface->get_character_count = ui::guarded<text_get_character_count>;
     iface->get_character_at_offset = ui::guarded<text_get_character_at_offset>;
-    iface->get_text_at_offset = ui::guarded<text_get_text_at_offset>;
-    iface->get_text_before_offset = ui::guarded<text_get_text_before_offset>;
-    iface->get_text_after_offset = ui::guarded<text_get_text_after_offset>;
+    iface->get_text_at_offset = ui::guarded<text_near_offset<0>>;
+    iface->get_text_before_offset = ui::guarded<text_near_offset<-1>>;
+    iface->get_text_after_offset = ui::guarded<text_near_offset<1>>;
     iface->get_string_at_offset = ui::guarded<text_get_string_at_offset>;
     iface->get_bounded_ranges = ui::guarded<bounded_ranges>;
 }
@@ -894,8 +884,9 @@ G_DEFINE_TYPE_WITH_CODE(BrisvaneEntry, brisvane_entry, brisvane_accessible_get_t
 // they do not know. libatk's own answers nothing for any negative offset, whatever the object
 // does; this one, which the bridge finds first since it is loaded as this module's dependency,
 // never does. A negative offset has no piece: "" from -1 to -1, as libatk's bounds say.
-gchar* atk_text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranularity granularity,
-                                     gint* start_offset, gint* end_offset) {
+extern "C" gchar* atk_text_get_string_at_offset(AtkText* text, gint offset,
+                                                AtkTextGranularity granularity, gint* start_offset,
+                                                gint* end_offset) {
     gint start = -1;
     gint end = -1;
     gchar* piece = nullptr;
@@ -911,8 +902,6 @@ gchar* atk_text_get_string_at_offset(AtkText* text, gint offset, AtkTextGranular
     }
     return piece != nullptr ? piece : g_strdup("");
 }
-
-}  // extern "C"
 
 namespace accessible {
 
