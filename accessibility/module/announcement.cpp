@@ -32,11 +32,7 @@ void set_shown(bool now) {
     atk_object_notify_state_change(told.notification, ATK_STATE_SHOWING, now);
 }
 
-}  // namespace
-}  // namespace accessible
-
 // An object of the notification role, showing while it has something to tell.
-extern "C" {
 struct BrisvaneNotification {
     AtkObject parent;
 };
@@ -47,13 +43,11 @@ static void brisvane_notification_init(BrisvaneNotification* object) {
     object->parent.role = ATK_ROLE_NOTIFICATION;
 }
 static void brisvane_notification_class_init(BrisvaneNotificationClass* klass) {
-    AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
-    atk->ref_state_set = ui::guarded<accessible::notification_states>;
+    ATK_OBJECT_CLASS(klass)->ref_state_set = ui::guarded<notification_states>;
 }
 G_DEFINE_TYPE(BrisvaneNotification, brisvane_notification, ATK_TYPE_OBJECT)
-}  // extern "C"
 
-namespace accessible {
+}  // namespace
 
 void announce(AtkObject* frame, const std::string& name) {
     Announcement& told = announcement();
