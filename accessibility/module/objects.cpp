@@ -93,11 +93,6 @@ bool kept(long low, long high, long min, long max, AtkTextClipType clip) {
     return high > min && low < max && !(clip_min && low < min) && !(clip_max && high > max);
 }
 
-}  // namespace
-}  // namespace accessible
-
-using namespace accessible;
-
 // The module's accessible object, which each kind's type extends with the interfaces it answers.
 struct BrisvaneAccessible {
     AtkObject parent;
@@ -117,8 +112,6 @@ struct BrisvaneAccessibleClass {
     typedef BrisvaneAccessibleClass TypeName##Class;     \
     static void type_name##_init(TypeName*) {}           \
     static void type_name##_class_init(TypeName##Class*) {}
-
-namespace {
 
 std::map<std::string, AtkObject*>& made_objects() {
     return running().objects.by_path;
@@ -198,8 +191,6 @@ AtkTextRange** bounded_ranges(AtkText* text, AtkTextRectangle* rectangle, AtkCoo
     return answer;
 }
 
-}  // namespace
-
 static void brisvane_accessible_init(BrisvaneAccessible*) {}
 
 static void accessible_finalize(GObject* object) {
@@ -210,14 +201,14 @@ static void accessible_finalize(GObject* object) {
 
 static const gchar* accessible_get_name(AtkObject* object) {
     const std::string name =
-        is_defunct(object) ? "" : name_of(path_of(object), accessible::kind_of_object(object));
+        is_defunct(object) ? "" : name_of(path_of(object), kind_of_object(object));
     g_free(object->name);
     object->name = g_strdup(name.c_str());
     return object->name;
 }
 
 static AtkRole accessible_get_role(AtkObject* object) {
-    const Kind kind = accessible::kind_of_object(object);
+    const Kind kind = kind_of_object(object);
     // A window kept with another (transient for it), as an About window is, is a dialog.
     if (kind == Kind::Frame && !is_defunct(object) &&
         !call({"wm", "transient", path_of(object)}).empty()) {
@@ -229,7 +220,7 @@ static AtkRole accessible_get_role(AtkObject* object) {
 // A row tells its place among the rows, as the web's lists do (ARIA's posinset and setsize), for
 // a reader that says "11 of 61".
 static AtkAttributeSet* accessible_get_attributes(AtkObject* object) {
-    if (is_defunct(object) || accessible::kind_of_object(object) != Kind::Entry) {
+    if (is_defunct(object) || kind_of_object(object) != Kind::Entry) {
         return nullptr;
     }
     const std::string path = path_of(object);
@@ -254,16 +245,16 @@ static AtkAttributeSet* accessible_get_attributes(AtkObject* object) {
 }
 
 static gint accessible_get_n_children(AtkObject* object) {
-    return child_count(path_of(object), accessible::kind_of_object(object));
+    return child_count(path_of(object), kind_of_object(object));
 }
 
 static AtkObject* accessible_ref_child(AtkObject* object, gint index) {
-    const auto child = child_at(path_of(object), accessible::kind_of_object(object), index);
+    const auto child = child_at(path_of(object), kind_of_object(object), index);
     return child ? ATK_OBJECT(g_object_ref(object_for(child->path, child->kind))) : nullptr;
 }
 
 static AtkObject* accessible_get_parent(AtkObject* object) {
-    const Kind kind = accessible::kind_of_object(object);
+    const Kind kind = kind_of_object(object);
     if (kind == Kind::Application) {
         return nullptr;
     }
@@ -282,7 +273,7 @@ static gint accessible_get_index_in_parent(AtkObject* object) {
     if (parent == nullptr) {
         return -1;
     }
-    return index_of_child(path_of(parent), accessible::kind_of_object(parent), path_of(object));
+    return index_of_child(path_of(parent), kind_of_object(parent), path_of(object));
 }
 
 // A menu's entry: shown while its menu is, focused while it is the active one.
@@ -311,7 +302,7 @@ static AtkStateSet* accessible_ref_state_set(AtkObject* object) {
         return states;
     }
     const std::string path = path_of(object);
-    const Kind kind = accessible::kind_of_object(object);
+    const Kind kind = kind_of_object(object);
     if (kind == Kind::Application || !exists(window_of(path))) {
         return states;
     }
@@ -369,7 +360,7 @@ static void component_get_extents(AtkComponent* component, gint* x, gint* y, gin
     *x = *y = *width = *height = 0;
     const std::string path = path_of(component);
     const std::string window = window_of(path);
-    if (accessible::kind_of_object(component) == Kind::Application || !exists(window)) {
+    if (kind_of_object(component) == Kind::Application || !exists(window)) {
         return;
     }
     *x = number({"winfo", "rootx", window});
@@ -394,7 +385,7 @@ static void component_get_extents(AtkComponent* component, gint* x, gint* y, gin
 
 static gboolean component_grab_focus(AtkComponent* component) {
     const std::string path = path_of(component);
-    if (accessible::kind_of_object(component) == Kind::Application || !exists(window_of(path)) ||
+    if (kind_of_object(component) == Kind::Application || !exists(window_of(path)) ||
         !reachable(path)) {
         return FALSE;
     }
@@ -529,7 +520,7 @@ G_DEFINE_TYPE_WITH_CODE(BrisvaneButton, brisvane_button, brisvane_accessible_get
 // The text as a reader is given it: valid UTF-8 (a row's, a password, wiped before it is freed).
 static generator::Secret text_of(AtkText* text) {
     const std::string path = path_of(text);
-    return accessible::kind_of_object(text) == Kind::Label
+    return kind_of_object(text) == Kind::Label
                ? external_text(the_interp().call({path, "cget", "-text"}).get())
                : row_text(path);
 }
@@ -879,31 +870,7 @@ G_DEFINE_TYPE_WITH_CODE(BrisvaneEntry, brisvane_entry, brisvane_accessible_get_t
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, text_init)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, editable_text_init))
 
-// atk-bridge answers Text.GetStringAtOffset through this function, and when it answers nothing
-// the bridge falls back on older calls that end the program with an assertion for a granularity
-// they do not know. libatk's own answers nothing for any negative offset, whatever the object
-// does; this one, which the bridge finds first since it is loaded as this module's dependency,
-// never does. A negative offset has no piece: "" from -1 to -1, as libatk's bounds say.
-extern "C" gchar* atk_text_get_string_at_offset(AtkText* text, gint offset,
-                                                AtkTextGranularity granularity, gint* start_offset,
-                                                gint* end_offset) {
-    gint start = -1;
-    gint end = -1;
-    gchar* piece = nullptr;
-    if (offset >= 0 && ATK_IS_TEXT(text) && ATK_TEXT_GET_IFACE(text)->get_string_at_offset) {
-        piece =
-            ATK_TEXT_GET_IFACE(text)->get_string_at_offset(text, offset, granularity, &start, &end);
-    }
-    if (start_offset != nullptr) {
-        *start_offset = start;
-    }
-    if (end_offset != nullptr) {
-        *end_offset = end;
-    }
-    return piece != nullptr ? piece : g_strdup("");
-}
-
-namespace accessible {
+}  // namespace
 
 Kind kind_of_object(gpointer object) {
     return static_cast<Kind>(self(object)->kind);
@@ -968,3 +935,27 @@ AtkObject* object_for(const std::string& path, Kind kind) {
 }
 
 }  // namespace accessible
+
+// atk-bridge answers Text.GetStringAtOffset through this function, and when it answers nothing
+// the bridge falls back on older calls that end the program with an assertion for a granularity
+// they do not know. libatk's own answers nothing for any negative offset, whatever the object
+// does; this one, which the bridge finds first since it is loaded as this module's dependency,
+// never does. A negative offset has no piece: "" from -1 to -1, as libatk's bounds say.
+extern "C" gchar* atk_text_get_string_at_offset(AtkText* text, gint offset,
+                                                AtkTextGranularity granularity, gint* start_offset,
+                                                gint* end_offset) {
+    gint start = -1;
+    gint end = -1;
+    gchar* piece = nullptr;
+    if (offset >= 0 && ATK_IS_TEXT(text) && ATK_TEXT_GET_IFACE(text)->get_string_at_offset) {
+        piece =
+            ATK_TEXT_GET_IFACE(text)->get_string_at_offset(text, offset, granularity, &start, &end);
+    }
+    if (start_offset != nullptr) {
+        *start_offset = start;
+    }
+    if (end_offset != nullptr) {
+        *end_offset = end;
+    }
+    return piece != nullptr ? piece : g_strdup("");
+}
