@@ -115,23 +115,6 @@ Span between_marks(const Breaks& marks, long offset, bool starting, int step, lo
     return {start, forward(marks, start, last)};
 }
 
-}  // namespace
-
-std::vector<Line> lines_of(const CodePoints& text) {
-    std::vector<Line> lines;
-    long start = 0;
-    for (long i = 0; i < text.size(); ++i) {
-        if (text[i] == U'\n') {
-            lines.push_back({start, i - start});
-            start = i + 1;
-        }
-    }
-    lines.push_back({start, text.size() - start});
-    return lines;
-}
-
-namespace {
-
 // A line with the break after it (`starting`) or with the break before it, at, before or after
 // the one that holds `offset`.
 Span line_near(const CodePoints& text, long offset, bool starting, int step) {
@@ -155,7 +138,47 @@ Span line_near(const CodePoints& text, long offset, bool starting, int step) {
     return {k > 0 ? line(k - 1).end() : line(k).start, line(k).end()};
 }
 
+// Where a walk along a row stopped: after `characters` characters, at Tk's index `index`.
+struct Walked {
+    long characters = 0;
+    long index = 0;
+};
+
+// Walks the characters of valid UTF-8 `text`, counting each as Tk does: one beyond U+FFFF (four
+// bytes, the first 0xF0 or more) as TOOLKIT_WIDTH_BEYOND_U_FFFF, one for any other. Stops before
+// the first character for which `stop_before(walked so far, its width to Tk)` holds, or at the end.
+template <typename Stop>
+Walked walk_characters(std::string_view text, Stop stop_before) {
+    Walked walked;
+    for (const char byte : text) {
+        const auto first_byte = static_cast<unsigned char>(byte);
+        if ((first_byte & 0xC0) == 0x80) {
+            continue;  // a continuation byte: within the character before
+        }
+        const long width = first_byte >= 0xF0 ? TOOLKIT_WIDTH_BEYOND_U_FFFF : 1;
+        if (stop_before(walked, width)) {
+            break;
+        }
+        ++walked.characters;
+        walked.index += width;
+    }
+    return walked;
+}
+
 }  // namespace
+
+std::vector<Line> lines_of(const CodePoints& text) {
+    std::vector<Line> lines;
+    long start = 0;
+    for (long i = 0; i < text.size(); ++i) {
+        if (text[i] == U'\n') {
+            lines.push_back({start, i - start});
+            start = i + 1;
+        }
+    }
+    lines.push_back({start, text.size() - start});
+    return lines;
+}
 
 Span piece_near(const CodePoints& text, long offset, Boundary boundary, int step) {
     const long last = text.size();
@@ -206,37 +229,6 @@ std::string_view characters_of(std::string_view text, long start, long end) {
     const char* to = g_utf8_offset_to_pointer(from, end - start);
     return {from, static_cast<std::size_t>(to - from)};
 }
-
-namespace {
-
-// Where a walk along a row stopped: after `characters` characters, at Tk's index `index`.
-struct Walked {
-    long characters = 0;
-    long index = 0;
-};
-
-// Walks the characters of valid UTF-8 `text`, counting each as Tk does: one beyond U+FFFF (four
-// bytes, the first 0xF0 or more) as TOOLKIT_WIDTH_BEYOND_U_FFFF, one for any other. Stops before
-// the first character for which `stop_before(walked so far, its width to Tk)` holds, or at the end.
-template <typename Stop>
-Walked walk_characters(std::string_view text, Stop stop_before) {
-    Walked walked;
-    for (const char byte : text) {
-        const auto first_byte = static_cast<unsigned char>(byte);
-        if ((first_byte & 0xC0) == 0x80) {
-            continue;  // a continuation byte: within the character before
-        }
-        const long width = first_byte >= 0xF0 ? TOOLKIT_WIDTH_BEYOND_U_FFFF : 1;
-        if (stop_before(walked, width)) {
-            break;
-        }
-        ++walked.characters;
-        walked.index += width;
-    }
-    return walked;
-}
-
-}  // namespace
 
 long toolkit_index(std::string_view text, long offset) {
     const auto at_offset = [offset](const Walked& walked, long) {
