@@ -46,11 +46,10 @@ AtkRole role_of(Kind kind) {
     return found == std::end(ROLES) ? ATK_ROLE_UNKNOWN : found->role;
 }
 
-// The piece of text each of a reader's boundaries and granularities asks for. A granularity is
-// answered as GTK's text objects answer it, through atk-bridge's fallback to the boundary at the
-// start of the piece; a paragraph, which GTK leaves unanswered, is a line: no text of the
-// program has a paragraph of more than one line.
-// Each keyed by the number a reader sends, which may be one ATK never named.
+// The piece of text each of a reader's boundaries and granularities asks for, keyed by the
+// number a reader sends. A granularity is answered as GTK's text objects answer it, through
+// atk-bridge's fallback to the boundary at the start of the piece; a paragraph, which GTK leaves
+// unanswered, is a line: no text of the program has a paragraph of more than one line.
 struct PieceAsked {
     int asked;
     Boundary boundary;
@@ -72,9 +71,8 @@ constexpr PieceAsked GRANULARITIES[] = {
     {ATK_TEXT_GRANULARITY_PARAGRAPH, Boundary::LineStart},
 };
 
-// The piece `table` gives for `asked`, or Boundary::Nothing for a value a reader made up. A
-// reader may send any number as a boundary or a granularity: it is read as a number, not as one
-// of ATK's names.
+// The piece `table` gives for `asked`, or Boundary::Nothing for any other number a reader sends:
+// it is read as a number, not as one of ATK's names.
 template <std::size_t N, typename Enum>
 Boundary piece_asked(const PieceAsked (&table)[N], Enum asked) {
     static_assert(sizeof(Enum) == sizeof(int));
@@ -91,6 +89,15 @@ bool kept(long low, long high, long min, long max, AtkTextClipType clip) {
     const bool clip_min = clip == ATK_TEXT_CLIP_MIN || clip == ATK_TEXT_CLIP_BOTH;
     const bool clip_max = clip == ATK_TEXT_CLIP_MAX || clip == ATK_TEXT_CLIP_BOTH;
     return high > min && low < max && !(clip_min && low < min) && !(clip_max && high > max);
+}
+
+// `attributes` with one more in front, `name` set to `value`, as atk_attribute_set_free frees it.
+AtkAttributeSet* with_attribute(AtkAttributeSet* attributes, const char* name,
+                                const std::string& value) {
+    auto* attribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+    attribute->name = g_strdup(name);
+    attribute->value = g_strdup(value.c_str());
+    return g_slist_prepend(attributes, attribute);
 }
 
 // The module's accessible object, which each kind's type extends with the interfaces it answers.
@@ -112,10 +119,6 @@ struct BrisvaneAccessibleClass {
     typedef BrisvaneAccessibleClass TypeName##Class;     \
     static void type_name##_init(TypeName*) {}           \
     static void type_name##_class_init(TypeName##Class*) {}
-
-std::map<std::string, AtkObject*>& made_objects() {
-    return running().objects.by_path;
-}
 
 BrisvaneAccessible* self(gpointer object) {
     return reinterpret_cast<BrisvaneAccessible*>(object);
@@ -153,8 +156,7 @@ std::pair<int, int> coordinate_origin(gpointer object, AtkCoordType coords) {
     return {0, 0};
 }
 
-// The pieces of text whose characters lie within `rectangle`, as ATK's get_bounded_ranges asks,
-// for rows and labels alike.
+// ATK's get_bounded_ranges: the pieces of text whose characters lie within `rectangle`.
 AtkTextRange** bounded_ranges(AtkText* text, AtkTextRectangle* rectangle, AtkCoordType coords,
                               AtkTextClipType x_clip, AtkTextClipType y_clip) {
     std::vector<AtkTextRange*> ranges;
@@ -233,15 +235,8 @@ static AtkAttributeSet* accessible_get_attributes(AtkObject* object) {
     const auto rows = std::ranges::count_if(siblings, [](const Child& child) {
         return child.kind == Kind::Entry && row_number(child.path).has_value();
     });
-    AtkAttributeSet* attributes = nullptr;
-    for (const auto& [name, value] :
-         {std::pair{"setsize", static_cast<long>(rows)}, std::pair{"posinset", *number}}) {
-        auto* attribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
-        attribute->name = g_strdup(name);
-        attribute->value = g_strdup(std::to_string(value).c_str());
-        attributes = g_slist_prepend(attributes, attribute);
-    }
-    return attributes;
+    return with_attribute(with_attribute(nullptr, "setsize", std::to_string(rows)), "posinset",
+                          std::to_string(*number));
 }
 
 static gint accessible_get_n_children(AtkObject* object) {
@@ -418,21 +413,15 @@ static double slider_number(AtkValue* value, const char* option = nullptr) {
     return the_interp().to_double(option == nullptr ? the_interp().call({path, "get"})
                                                     : the_interp().call({path, "cget", option}));
 }
-static void set_double(GValue* out, double number) {
+constexpr char FROM[] = "-from";
+constexpr char TO[] = "-to";
+constexpr char RESOLUTION[] = "-resolution";
+// ATK's getters of one number as a GValue, left as it is when the number cannot be read.
+template <const char* option = nullptr>
+static void value_get(AtkValue* value, GValue* out) {
+    const double number = slider_number(value, option);
     g_value_init(out, G_TYPE_DOUBLE);
     g_value_set_double(out, number);
-}
-static void value_get_current(AtkValue* value, GValue* out) {
-    set_double(out, slider_number(value));
-}
-static void value_get_minimum(AtkValue* value, GValue* out) {
-    set_double(out, slider_number(value, "-from"));
-}
-static void value_get_maximum(AtkValue* value, GValue* out) {
-    set_double(out, slider_number(value, "-to"));
-}
-static void value_get_increment(AtkValue* value, GValue* out) {
-    set_double(out, slider_number(value, "-resolution"));
 }
 static gboolean value_set_current(AtkValue* value, const GValue* in) {
     if (!G_VALUE_HOLDS_DOUBLE(in) || !std::isfinite(g_value_get_double(in))) {
@@ -453,10 +442,10 @@ static void value_get_value_and_text(AtkValue* value, gdouble* current, gchar** 
     }
 }
 static AtkRange* value_get_range(AtkValue* value) {
-    return atk_range_new(slider_number(value, "-from"), slider_number(value, "-to"), nullptr);
+    return atk_range_new(slider_number(value, FROM), slider_number(value, TO), nullptr);
 }
 static gdouble value_get_step(AtkValue* value) {
-    return slider_number(value, "-resolution");
+    return slider_number(value, RESOLUTION);
 }
 static void value_set_value(AtkValue* value, gdouble new_value) {
     if (!std::isfinite(new_value)) {
@@ -465,10 +454,10 @@ static void value_set_value(AtkValue* value, gdouble new_value) {
     run_when_idle(path_of(value), {{path_of(value), "set", new_value}});
 }
 static void value_init(AtkValueIface* iface) {
-    iface->get_current_value = ui::guarded<value_get_current>;
-    iface->get_maximum_value = ui::guarded<value_get_maximum>;
-    iface->get_minimum_value = ui::guarded<value_get_minimum>;
-    iface->get_minimum_increment = ui::guarded<value_get_increment>;
+    iface->get_current_value = ui::guarded<value_get<>>;
+    iface->get_maximum_value = ui::guarded<value_get<TO>>;
+    iface->get_minimum_value = ui::guarded<value_get<FROM>>;
+    iface->get_minimum_increment = ui::guarded<value_get<RESOLUTION>>;
     iface->set_current_value = ui::guarded<value_set_current>;
     iface->get_value_and_text = ui::guarded<value_get_value_and_text>;
     iface->get_range = ui::guarded<value_get_range>;
@@ -562,8 +551,7 @@ static gunichar text_get_character_at_offset(AtkText* text, gint offset) {
     }
     return g_utf8_get_char(characters_of(all, offset, offset).data());
 }
-// The piece of the text before, at or after (`step` -1, 0 or 1) the one at `offset`, with its
-// bounds.
+// The piece of text before, at or after (`step` -1, 0 or 1) the one at `offset`, and its bounds.
 static gchar* text_piece(AtkText* text, gint offset, Boundary boundary, int step, gint* start,
                          gint* end) {
     const generator::Secret text_now = text_of(text);
@@ -625,35 +613,29 @@ static gboolean text_remove_selection(AtkText* text, gint index) {
     run_when_idle(path_of(text), {{path_of(text), "selection", "clear"}});
     return TRUE;
 }
-// Where a character is, from Tk's box of it in the row.
-static void text_get_character_extents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
-                                       gint* height, AtkCoordType coords) {
-    *x = *y = *width = *height = 0;
+// Where the row's character `offset` is: Tk's box of it. An offset outside the row is taken to
+// its nearest end, as toolkit_index takes it.
+static AtkTextRectangle character_box(AtkText* text, long offset, AtkCoordType coords) {
     const std::string path = path_of(text);
     if (!exists(path)) {
-        return;
+        return {0, 0, 0, 0};
     }
-    // Tk takes an index outside the row to its nearest end.
     const auto box =
         the_interp().to_list(the_interp().call({path, "bbox", toolkit_position(path, offset)}));
-    if (box.size() == 4) {
-        const auto [left, top] = coordinate_origin(text, coords);
-        *x = number({"winfo", "rootx", path}) + the_interp().to_int(box[0]) - left;
-        *y = number({"winfo", "rooty", path}) + the_interp().to_int(box[1]) - top;
-        *width = the_interp().to_int(box[2]);
-        *height = the_interp().to_int(box[3]);
+    if (box.size() != 4) {
+        return {0, 0, 0, 0};
     }
+    const auto [left, top] = coordinate_origin(text, coords);
+    return {number({"winfo", "rootx", path}) + the_interp().to_int(box[0]) - left,
+            number({"winfo", "rooty", path}) + the_interp().to_int(box[1]) - top,
+            the_interp().to_int(box[2]), the_interp().to_int(box[3])};
 }
 // Where characters `start` up to `end` are: from the first's box to the last's. Without it, ATK
 // would ask for each character in turn, up to any end a reader names.
 static void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType coords,
                                    AtkTextRectangle* rectangle) {
-    const long length = text_get_character_count(text);
-    AtkTextRectangle last{};
-    text_get_character_extents(text, clamped(start, length), &rectangle->x, &rectangle->y,
-                               &rectangle->width, &rectangle->height, coords);
-    text_get_character_extents(text, clamped(static_cast<long>(end) - 1, length), &last.x, &last.y,
-                               &last.width, &last.height, coords);
+    *rectangle = character_box(text, start, coords);
+    const AtkTextRectangle last = character_box(text, long{end} - 1, coords);
     rectangle->width = std::max(0, last.x + last.width - rectangle->x);
 }
 // The character at a point, or -1 outside the row: Tk's index at that place across the row.
@@ -682,10 +664,7 @@ static gint text_get_offset_at_point(AtkText* text, gint x, gint y, AtkCoordType
 static AtkAttributeSet* text_get_run_attributes(AtkText* text, gint, gint* start, gint* end) {
     *start = *end = 0;
     *end = text_get_character_count(text);
-    auto* attribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
-    attribute->name = g_strdup(atk_text_attribute_get_name(ATK_TEXT_ATTR_EDITABLE));
-    attribute->value = g_strdup("true");
-    return g_slist_prepend(nullptr, attribute);
+    return with_attribute(nullptr, atk_text_attribute_get_name(ATK_TEXT_ATTR_EDITABLE), "true");
 }
 // Where the characters from `start` to `end` (on one line) of a label show on the screen: Tk
 // stacks the lines in the middle of the label, each centred across it, in the label's font.
@@ -729,12 +708,13 @@ static void label_get_range_extents(AtkText* text, gint start, gint end, AtkCoor
     rectangle->x -= left_edge;
     rectangle->y -= top_edge;
 }
-static void label_get_character_extents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
-                                        gint* height, AtkCoordType coords) {
+// ATK's get_character_extents, for a row or a label: the extents of the one character's range.
+template <auto range_extents>
+static void character_extents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
+                              gint* height, AtkCoordType coords) {
     *x = *y = *width = *height = 0;
     AtkTextRectangle rectangle;
-    label_get_range_extents(text, offset, offset < G_MAXINT ? offset + 1 : offset, coords,
-                            &rectangle);
+    range_extents(text, offset, offset < G_MAXINT ? offset + 1 : offset, coords, &rectangle);
     *x = rectangle.x;
     *y = rectangle.y;
     *width = rectangle.width;
@@ -779,7 +759,7 @@ static void text_init(AtkTextIface* iface) {
     iface->add_selection = ui::guarded<text_add_selection>;
     iface->remove_selection = ui::guarded<text_remove_selection>;
     iface->get_run_attributes = ui::guarded<text_get_run_attributes>;
-    iface->get_character_extents = ui::guarded<text_get_character_extents>;
+    iface->get_character_extents = ui::guarded<character_extents<text_get_range_extents>>;
     iface->get_range_extents = ui::guarded<text_get_range_extents>;
     iface->get_offset_at_point = ui::guarded<text_get_offset_at_point>;
 }
@@ -787,7 +767,7 @@ static void label_text_init(AtkTextIface* iface) {
     text_model_init(iface);
     iface->get_caret_offset = ui::guarded<label_get_caret_offset>;
     iface->get_n_selections = ui::guarded<label_get_n_selections>;
-    iface->get_character_extents = ui::guarded<label_get_character_extents>;
+    iface->get_character_extents = ui::guarded<character_extents<label_get_range_extents>>;
     iface->get_range_extents = ui::guarded<label_get_range_extents>;
     iface->get_offset_at_point = ui::guarded<label_get_offset_at_point>;
 }
@@ -881,13 +861,14 @@ AtkObject* application() {
 }
 
 AtkObject* find_object(const std::string& path) {
-    const auto found = made_objects().find(path);
-    return found == made_objects().end() ? nullptr : found->second;
+    const auto& objects = running().objects.by_path;
+    const auto found = objects.find(path);
+    return found == objects.end() ? nullptr : found->second;
 }
 
 void forget_object(const std::string& path) {
     // The window's own object, and a menu's entries, whose paths are the menu's, '#' and more.
-    auto& objects = made_objects();
+    auto& objects = running().objects.by_path;
     const auto first = objects.lower_bound(path);
     auto last = first;
     while (last != objects.end() && (last->first == path || last->first.starts_with(path + "#"))) {
@@ -914,7 +895,7 @@ Objects::~Objects() {
 
 AtkObject* object_for(const std::string& path, Kind kind) {
     const std::string key = kind == Kind::Application ? "" : path;
-    auto& objects = made_objects();
+    auto& objects = running().objects.by_path;
     if (const auto found = objects.find(key); found != objects.end()) {
         return found->second;
     }
