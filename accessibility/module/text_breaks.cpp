@@ -4,7 +4,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 
 namespace accessible {
 namespace {
@@ -31,54 +33,28 @@ enum class Sentence {
     Extend,
 };
 
+// The characters of a class by their own list, not by their Unicode category.
+struct Listed {
+    Sentence kind;
+    std::initializer_list<char32_t> characters;
+};
+constexpr Listed LISTED[] = {
+    {Sentence::Separator, {U'\n', U'\r', 0x85, 0x2028, 0x2029}},
+    {Sentence::FullStop, {U'.', 0x2024, 0xFE52, 0xFF0E}},
+    {Sentence::Terminator,
+     {U'!', U'?', 0x203C, 0x203D, 0x2047, 0x2048, 0x2049, 0x3002, 0xFE56, 0xFE57, 0xFF01, 0xFF1F,
+      0xFF61}},
+    {Sentence::Continue,
+     {U',', U'-', U':', U';', 0x2013, 0x2014, 0x3001, 0xFE50, 0xFE51, 0xFE55, 0xFF0C, 0xFF0D,
+      0xFF1A, 0xFF1B, 0xFF64}},
+    {Sentence::Close, {U'"', U'\''}},
+};
+
 Sentence sentence_class(char32_t c) {
-    switch (c) {
-        case U'\n':
-        case U'\r':
-        case 0x85:
-        case 0x2028:
-        case 0x2029:
-            return Sentence::Separator;
-        case U'.':
-        case 0x2024:
-        case 0xFE52:
-        case 0xFF0E:
-            return Sentence::FullStop;
-        case U'!':
-        case U'?':
-        case 0x203C:
-        case 0x203D:
-        case 0x2047:
-        case 0x2048:
-        case 0x2049:
-        case 0x3002:
-        case 0xFE56:
-        case 0xFE57:
-        case 0xFF01:
-        case 0xFF1F:
-        case 0xFF61:
-            return Sentence::Terminator;
-        case U',':
-        case U'-':
-        case U':':
-        case U';':
-        case 0x2013:
-        case 0x2014:
-        case 0x3001:
-        case 0xFE50:
-        case 0xFE51:
-        case 0xFE55:
-        case 0xFF0C:
-        case 0xFF0D:
-        case 0xFF1A:
-        case 0xFF1B:
-        case 0xFF64:
-            return Sentence::Continue;
-        case U'"':
-        case U'\'':
-            return Sentence::Close;
-        default:
-            break;
+    for (const auto& [kind, characters] : LISTED) {
+        if (std::ranges::find(characters, c) != characters.end()) {
+            return kind;
+        }
     }
     if (g_unichar_isspace(c)) {
         return Sentence::Space;
