@@ -732,10 +732,8 @@ static gint label_get_offset_at_point(AtkText* text, gint x, gint y, AtkCoordTyp
     }
     return -1;
 }
-static gint label_get_caret_offset(AtkText*) {
-    return 0;
-}
-static gint label_get_n_selections(AtkText*) {
+// A label has no caret (libatk's answer without one is -1) and no selection.
+static gint label_get_none(AtkText*) {
     return 0;
 }
 // What rows and labels answer alike.
@@ -765,8 +763,8 @@ static void text_init(AtkTextIface* iface) {
 }
 static void label_text_init(AtkTextIface* iface) {
     text_model_init(iface);
-    iface->get_caret_offset = ui::guarded<label_get_caret_offset>;
-    iface->get_n_selections = ui::guarded<label_get_n_selections>;
+    iface->get_caret_offset = ui::guarded<label_get_none>;
+    iface->get_n_selections = ui::guarded<label_get_none>;
     iface->get_character_extents = ui::guarded<character_extents<label_get_range_extents>>;
     iface->get_range_extents = ui::guarded<label_get_range_extents>;
     iface->get_offset_at_point = ui::guarded<label_get_offset_at_point>;
@@ -819,18 +817,16 @@ static void editable_delete_text(AtkEditableText* text, gint start, gint end) {
     const auto [from, to] = toolkit_span(path, start, end);
     run_when_idle(path, {{path, "delete", from, to}});
 }
-// Cut, copy and paste go through the program's own clipboard bindings, as the menu's do.
-static void editable_cut_text(AtkEditableText* text, gint start, gint end) {
+// Cut, copy and paste go through the program's own clipboard bindings, as the menu's do: cut and
+// copy select the characters, then send `clipboard_event`.
+constexpr char CUT[] = "<<Cut>>";
+constexpr char COPY[] = "<<Copy>>";
+template <const char* clipboard_event>
+static void editable_select_then(AtkEditableText* text, gint start, gint end) {
     const std::string path = path_of(text);
     const auto [from, to] = toolkit_span(path, start, end);
-    run_when_idle(path,
-                  {{path, "selection", "range", from, to}, {"event", "generate", path, "<<Cut>>"}});
-}
-static void editable_copy_text(AtkEditableText* text, gint start, gint end) {
-    const std::string path = path_of(text);
-    const auto [from, to] = toolkit_span(path, start, end);
-    run_when_idle(
-        path, {{path, "selection", "range", from, to}, {"event", "generate", path, "<<Copy>>"}});
+    run_when_idle(path, {{path, "selection", "range", from, to},
+                         {"event", "generate", path, clipboard_event}});
 }
 static void editable_paste_text(AtkEditableText* text, gint position) {
     const std::string path = path_of(text);
@@ -841,8 +837,8 @@ static void editable_text_init(AtkEditableTextIface* iface) {
     iface->set_text_contents = ui::guarded<editable_set_text_contents>;
     iface->insert_text = ui::guarded<editable_insert_text>;
     iface->delete_text = ui::guarded<editable_delete_text>;
-    iface->cut_text = ui::guarded<editable_cut_text>;
-    iface->copy_text = ui::guarded<editable_copy_text>;
+    iface->cut_text = ui::guarded<editable_select_then<CUT>>;
+    iface->copy_text = ui::guarded<editable_select_then<COPY>>;
     iface->paste_text = ui::guarded<editable_paste_text>;
 }
 BRISVANE_ACCESSIBLE_SUBTYPE(BrisvaneEntry, brisvane_entry)
