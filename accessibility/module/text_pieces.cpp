@@ -91,28 +91,19 @@ long end_at_or_before(const Breaks& marks, long at) {
 }
 
 // From one start to the next (`starting`) or from one end to the next, at, before or after the
-// one that holds `offset`.
+// one that holds `offset`: the one before ends where it starts, the one after starts where it ends.
 Span between_marks(const Breaks& marks, long offset, bool starting, int step, long last) {
-    if (starting) {
-        if (step < 0) {
-            const long end = start_at_or_before(marks, offset);
-            return {backward(marks, end), end};
-        }
-        if (step == 0) {
-            return {start_at_or_before(marks, offset), next_start(marks, offset, last)};
-        }
-        const long start = next_start(marks, offset, last);
-        return {start, next_start(marks, start, last)};
-    }
+    const auto next = starting ? next_start : forward;
+    const Span at{starting ? start_at_or_before(marks, offset) : end_at_or_before(marks, offset),
+                  next(marks, offset, last)};
     if (step < 0) {
-        const long end = end_at_or_before(marks, offset);
-        return {end_at_or_before(marks, backward(marks, end)), end};
+        const long before = backward(marks, at.start);
+        return {starting ? before : end_at_or_before(marks, before), at.start};
     }
-    if (step == 0) {
-        return {end_at_or_before(marks, offset), forward(marks, offset, last)};
+    if (step > 0) {
+        return {at.end, next(marks, at.end, last)};
     }
-    const long start = forward(marks, offset, last);
-    return {start, forward(marks, start, last)};
+    return at;
 }
 
 // A line with the break after it (`starting`) or with the break before it, at, before or after
