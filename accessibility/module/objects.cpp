@@ -9,7 +9,6 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -677,8 +676,7 @@ static void label_get_range_extents(AtkText* text, gint start, gint end, AtkCoor
     }
     const generator::Secret text_now = text_of(text);
     const std::string_view all = text_now.view();
-    start =
-        std::clamp<gint>(start, 0, static_cast<gint>(characters(all)));  // whatever a reader asks
+    start = std::clamp<gint>(start, 0, static_cast<gint>(characters(all)));
     const std::vector<Line> lines = lines_of(CodePoints(all));
     const auto at =
         std::ranges::find_if(lines, [&](const Line& line) { return start <= line.end(); });
