@@ -1,23 +1,18 @@
-// What a reader meets inside each object, kept between questions. A window's children are the
-// widgets in it and in the frames it holds, read frame by frame: each frame keeps its own list,
+// What a reader meets inside each object, kept between questions. Each frame keeps its own list,
 // with the number of objects before each part, so that a question about one child walks down or
 // up the frames (a few of them) rather than along the children, and a new row re-reads only its
-// page of rows (and, on a new page, the page before it, as the program's description of its
-// rows' pages says).
+// page of rows (and, on a new page, the page before it).
 
 #include "accessibility/module/child_lists.hpp"
 
 #include "accessibility/module/state.hpp"
 
 #include <algorithm>
-#include <map>
-#include <unordered_map>
 
 namespace accessible {
 namespace {
 
 using Frame = ChildLists::Frame;
-using List = ChildLists::List;
 
 ChildLists& lists() {
     return running().child_lists;
@@ -54,29 +49,26 @@ Frame& counted(const std::string& path) {
     return frame;
 }
 
-const List& flat_list(const std::string& parent, Kind kind) {
+// The application's windows, or a menu's entries.
+const std::vector<Child>& flat_list(const std::string& parent, Kind kind) {
     if (kind == Kind::Application) {
         return lists().application;
     }
-    List& menu = lists().menus[parent];
-    if (menu.children.empty()) {
-        menu.children = menu_entries(parent);
-        for (std::size_t i = 0; i < menu.children.size(); ++i) {
-            menu.place.emplace(menu.children[i].path, i);
-        }
+    std::vector<Child>& entries = lists().menus[parent];
+    if (entries.empty()) {
+        entries = menu_entries(parent);
     }
-    return menu;
+    return entries;
 }
 
 bool holds_frames(Kind kind) {
     return kind == Kind::Frame || kind == Kind::Alert;
 }
 
-// A page of rows the program says is no longer the newest may have gained rows while it was out
-// of view, which no reader was told of: it is read again when next asked about.
-void page_may_have_grown(const std::string& page) {
+// What is kept of the window or frame at `path`, if anything, is read again when next asked about.
+void read_again(const std::string& path) {
     auto& frames = lists().frames;
-    if (const auto found = frames.find(page); found != frames.end()) {
+    if (const auto found = frames.find(path); found != frames.end()) {
         found->second.read = false;
     }
 }
@@ -92,8 +84,10 @@ void frame_changed(const std::string& path) {
             Frame& frame = found->second;
             frame.counted = false;
             if (child == path || !frame.place.contains(child)) {
+                // A page of rows the program says is no longer the newest may have gained rows
+                // while it was out of view, which no reader was told of.
                 if (parent == the_description().row_pages && !frame.parts.empty()) {
-                    page_may_have_grown(frame.parts.back().path);
+                    read_again(frame.parts.back().path);
                 }
                 frame.read = false;
             }
@@ -112,7 +106,7 @@ gint child_count(const std::string& parent, Kind kind) {
         return counted(parent).before.back();
     }
     if (kind == Kind::Application || kind == Kind::Menu) {
-        return static_cast<gint>(flat_list(parent, kind).children.size());
+        return static_cast<gint>(flat_list(parent, kind).size());
     }
     return 0;
 }
@@ -122,7 +116,7 @@ std::optional<Child> child_at(const std::string& parent, Kind kind, gint index) 
         return std::nullopt;
     }
     if (!holds_frames(kind)) {
-        return flat_list(parent, kind).children[static_cast<std::size_t>(index)];
+        return flat_list(parent, kind)[static_cast<std::size_t>(index)];
     }
     std::string at = parent;
     while (true) {
@@ -145,9 +139,9 @@ gint index_of_child(const std::string& parent, Kind kind, const std::string& chi
         if (kind != Kind::Application && kind != Kind::Menu) {
             return -1;
         }
-        const List& list = flat_list(parent, kind);
-        const auto found = list.place.find(child);
-        return found == list.place.end() ? -1 : static_cast<gint>(found->second);
+        const std::vector<Child>& list = flat_list(parent, kind);
+        const auto found = std::ranges::find(list, child, &Child::path);
+        return found == list.end() ? -1 : static_cast<gint>(found - list.begin());
     }
     gint index = 0;
     std::string part = child;
@@ -190,26 +184,16 @@ void widget_gone(const std::string& path) {
 
 void toplevel_shown(const Child& window) {
     lists().menus.erase(window.path);
-    auto& frames = lists().frames;
-    if (const auto found = frames.find(window.path); found != frames.end()) {
-        found->second.read = false;
-    }
-    auto& [children, place] = lists().application;
-    if (!place.contains(window.path)) {
-        place.emplace(window.path, children.size());
-        children.push_back(window);
+    read_again(window.path);
+    std::vector<Child>& windows = lists().application;
+    if (std::ranges::find(windows, window.path, &Child::path) == windows.end()) {
+        windows.push_back(window);
     }
 }
 
 void toplevel_left(const std::string& path) {
-    auto& [children, place] = lists().application;
-    if (path == "." || !place.contains(path)) {
-        return;
-    }
-    std::erase_if(children, [&](const Child& child) { return child.path == path; });
-    place.clear();
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        place.emplace(children[i].path, i);
+    if (path != ".") {
+        std::erase_if(lists().application, [&](const Child& child) { return child.path == path; });
     }
 }
 

@@ -16,8 +16,6 @@
 
 namespace accessible {
 
-// What is kept: for each window and frame looked through, what it holds; the application's
-// windows; each menu's entries.
 struct ChildLists {
     // What one window or frame holds.
     struct Frame {
@@ -27,14 +25,9 @@ struct ChildLists {
         std::unordered_map<std::string, std::size_t> place;  // each part's index in `parts`
         std::vector<gint> before;  // the objects before each part, and in all at the end
     };
-    // A flat list: the application's windows, or a menu's entries.
-    struct List {
-        std::vector<Child> children;
-        std::unordered_map<std::string, std::size_t> place;
-    };
-    std::map<std::string, Frame> frames;  // by path
-    List application = {{{".", Kind::Frame}}, {{".", 0}}};
-    std::map<std::string, List> menus;  // by path
+    std::map<std::string, Frame> frames;                    // by path
+    std::vector<Child> application = {{".", Kind::Frame}};  // its windows
+    std::map<std::string, std::vector<Child>> menus;        // by path: each menu's entries
 };
 
 gint child_count(const std::string& parent, Kind kind);
