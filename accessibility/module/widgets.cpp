@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <memory>
 #include <unordered_set>
 
 #include "accessibility/module/external_text.hpp"
@@ -120,22 +119,17 @@ std::string window_of(const std::string& path) {
     return entry ? entry->menu : path;
 }
 
-Kind kind_of_class(const std::string& window_class) {
-    const auto& kinds = the_description().kinds;
-    const auto known = std::ranges::find(kinds, window_class, &ClassKind::window_class);
-    return known == kinds.end() ? Kind::Other : known->kind;
-}
-
 Kind kind_of(const std::string& path) {
     if (menu_entry(path)) {
         return Kind::MenuItem;
     }
-    // The main window is a window whatever its class.
-    return path == "." ? Kind::Frame : kind_of_class(call({"winfo", "class", path}));
-}
-
-bool is_toplevel(Kind kind) {
-    return kind == Kind::Frame || kind == Kind::Alert || kind == Kind::Menu;
+    if (path == ".") {
+        return Kind::Frame;  // the main window is a window whatever its class
+    }
+    const auto& kinds = the_description().kinds;
+    const auto known =
+        std::ranges::find(kinds, call({"winfo", "class", path}), &ClassKind::window_class);
+    return known == kinds.end() ? Kind::Other : known->kind;
 }
 
 namespace {
@@ -189,7 +183,8 @@ std::vector<Child> children_in_order(const std::string& path) {
     }
     for (const std::string& child : in_order) {
         const Kind kind = kind_of(child);
-        if (!is_toplevel(kind) && kind != Kind::Hidden) {
+        if (kind != Kind::Frame && kind != Kind::Alert && kind != Kind::Menu &&
+            kind != Kind::Hidden) {
             found.push_back({child, kind});
         }
     }

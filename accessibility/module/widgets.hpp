@@ -84,12 +84,8 @@ std::optional<MenuEntry> menu_entry(const std::string& path);
 // The window that shows `path`: the menu for a menu's entry, the widget for any other.
 std::string window_of(const std::string& path);
 
-// The kind of the window of class `window_class`, as the program's description says.
-Kind kind_of_class(const std::string& window_class);
+// The kind of the object at `path`: for a window, its class's as the program's description says.
 Kind kind_of(const std::string& path);
-
-// Whether windows of kind `kind` are toplevels to a reader: children of the application.
-bool is_toplevel(Kind kind);
 
 // What a reader meets directly inside the window at `path`, in reading order: its widgets, and the
 // windows it looks through (of Kind::Other), whose own are read in their place. Other toplevels,
