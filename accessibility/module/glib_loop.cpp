@@ -3,7 +3,6 @@
 
 #include "accessibility/module/glib_loop.hpp"
 
-#include <glib.h>
 #include <tcl.h>
 
 #include "accessibility/module/state.hpp"
@@ -40,18 +39,17 @@ void setup(ClientData, int flags) {
     }
     // Each descriptor with the conditions GLib waits for: a socket is nearly always writable,
     // so watching for that unasked would keep Tcl from ever waiting, or reaching its idle work.
-    std::map<int, int> wanted;
+    // (`watched` is empty here: check emptied it.)
     for (gint i = 0; i < loop.count; ++i) {
         const GPollFD& fd = loop.fds[static_cast<std::size_t>(i)];
-        int& mask = wanted[fd.fd];
+        int& mask = loop.watched[fd.fd];
         mask |= ((fd.events & G_IO_IN) != 0 ? TCL_READABLE : 0) |
                 ((fd.events & G_IO_OUT) != 0 ? TCL_WRITABLE : 0) |
                 ((fd.events & (G_IO_PRI | G_IO_ERR | G_IO_HUP)) != 0 ? TCL_EXCEPTION : 0);
     }
-    for (const auto& [fd, mask] : wanted) {
+    for (const auto& [fd, mask] : loop.watched) {
         Tcl_CreateFileHandler(fd, mask, ui::guarded<wake>, nullptr);
     }
-    loop.watched = wanted;
     if (timeout >= 0) {
         Tcl_Time wait = {timeout / 1000, (timeout % 1000) * 1000};
         Tcl_SetMaxBlockTime(&wait);
@@ -89,11 +87,10 @@ void run_glib_inside_tcl() {
     loop.context = g_main_context_default();
     loop.fds.resize(16);
     Tcl_CreateEventSource(ui::guarded<setup>, ui::guarded<check>, nullptr);
-    loop.running = true;
 }
 
 GlibLoop::~GlibLoop() {
-    if (!running) {
+    if (context == nullptr) {
         return;
     }
     Tcl_DeleteEventSource(ui::guarded<setup>, ui::guarded<check>, nullptr);

@@ -10,14 +10,13 @@ namespace accessible {
 
 // The loop's state between Tcl's setting up and checking; Tcl stops running it when this ends.
 struct GlibLoop {
-    GMainContext* context = nullptr;
+    GMainContext* context = nullptr;  // GLib's default, once Tcl's event loop runs it
     std::vector<GPollFD> fds;
     std::map<int, int> watched;  // descriptor to the Tcl conditions watched for it
     gint priority = 0;
     gint count = 0;
     bool prepared = false;
     bool dispatching = false;
-    bool running = false;  // Tcl's event loop runs it
     GlibLoop() = default;
     GlibLoop(const GlibLoop&) = delete;
     GlibLoop& operator=(const GlibLoop&) = delete;
