@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
-#include <vector>
 
 #include "accessibility/module/state.hpp"
 #include "tcl/c_callback.hpp"

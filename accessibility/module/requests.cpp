@@ -1,5 +1,4 @@
-// A screen reader's requests (press, focus, set a value, move the caret), carried out from
-// Tcl's idle queue rather than inside the D-Bus call that brought them.
+// A screen reader's requests, carried out from Tcl's idle queue.
 
 #include "accessibility/module/requests.hpp"
 
@@ -46,11 +45,8 @@ void run_request(ClientData data) {
 
 void run_when_idle(const std::string& target,
                    std::initializer_list<std::initializer_list<tcl::Obj>> commands) {
-    auto request = std::make_unique<Request>();
-    request->target = target;
-    for (const auto& words : commands) {
-        request->commands.emplace_back(words);
-    }
+    auto request = std::make_unique<Request>(
+        Request{target, std::vector<std::vector<tcl::Obj>>(commands.begin(), commands.end())});
     // The idle handler owns the request from here on.
     Tcl_DoWhenIdle(ui::guarded<run_request>, request.release());
 }
