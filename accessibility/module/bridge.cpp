@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -136,16 +135,6 @@ void emit_text_signal(AtkObject* row, const char* signal, std::string_view text,
     g_free(piece);
 }
 
-// A row's text went from `before` to `now`: one deletion and one insertion, around what the two
-// share at their start and end.
-void announce_text_change(AtkObject* row, std::string_view before, std::string_view now) {
-    const Change change = change_between(CodePoints(before), CodePoints(now));
-    // The signals that carry the text itself: the row has changed already, so a reader could not
-    // ask it any more what was deleted.
-    emit_text_signal(row, "text-remove", before, change.start, change.removed);
-    emit_text_signal(row, "text-insert", now, change.start, change.inserted);
-}
-
 // After anything that may have changed a row or the slider (a key let go, a button let go, a
 // drag, a cut or paste, a reader's request): what changed, told as events.
 void announce_changes(const std::string& path) {
@@ -155,7 +144,13 @@ void announce_changes(const std::string& path) {
         Told::Row& heard = told().rows[path];
         generator::Secret now = row_text(path);
         if (now.view() != heard.text.view()) {
-            announce_text_change(row, heard.text.view(), now.view());
+            // One deletion and one insertion, around what the two texts share at their start and
+            // end, in the signals that carry the text itself: the row has changed already, so a
+            // reader could not ask it any more what was deleted.
+            const Change change =
+                change_between(CodePoints(heard.text.view()), CodePoints(now.view()));
+            emit_text_signal(row, "text-remove", heard.text.view(), change.start, change.removed);
+            emit_text_signal(row, "text-insert", now.view(), change.start, change.inserted);
             heard.text = std::move(now);
         }
         const auto caret =
@@ -406,11 +401,11 @@ int start(Tcl_Interp* interp, const char* bus_address, const Description* descri
     util->get_toolkit_version = []() -> const gchar* { return TCL_PATCH_LEVEL; };
     pass_keys_to_listeners(util);
     run_glib_inside_tcl();
-    after_each_request(announce_changes);
+    module->after_request = announce_changes;
 
     tcl::Command::for_the_interpreter(module->interp, "::brisvane::accessible_event", on_event);
     bind_events();
-    when_window_destroyed(on_gone);
+    module->watched.told_of_end = on_gone;
     // The module ends with the interpreter, whose windows it speaks for.
     Tcl_CallWhenDeleted(interp, end_module, module.release());
     return atk_bridge_adaptor_init(nullptr, nullptr) == 0 && screen_requests_on_the_bus() ? 1 : 0;

@@ -51,8 +51,4 @@ void run_when_idle(const std::string& target,
     Tcl_DoWhenIdle(ui::guarded<run_request>, request.release());
 }
 
-void after_each_request(void (*announce)(const std::string& window)) {
-    running().after_request = announce;
-}
-
 }  // namespace accessible

@@ -14,8 +14,4 @@ namespace accessible {
 void run_when_idle(const std::string& target,
                    std::initializer_list<std::initializer_list<tcl::Obj>> commands);
 
-// What runs after each request that was carried out, with the window it was for: the module
-// tells the reader what the request changed.
-void after_each_request(void (*announce)(const std::string& window));
-
 }  // namespace accessible

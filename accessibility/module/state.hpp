@@ -52,6 +52,8 @@ struct ModuleState {
     Announcement announcement;
     Told told;
     KeyListeners keys;
+    // What runs after each request that was carried out, with the window it was for: the module
+    // tells the reader what the request changed.
     void (*after_request)(const std::string& window) = nullptr;
     GlibLoop loop;
 };

@@ -58,10 +58,6 @@ WatchedWindows::~WatchedWindows() {
     }
 }
 
-void when_window_destroyed(void (*tell)(const std::string& path)) {
-    running().watched.told_of_end = tell;
-}
-
 void watch_window(const std::string& path) {
     WatchedWindows& watched = running().watched;
     if (path.empty() || path.find('#') != std::string::npos || watched.watches.contains(path)) {

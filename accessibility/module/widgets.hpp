@@ -40,13 +40,12 @@ struct WatchedWindows {
         Tk_Window_* window;
         std::string path;
     };
+    // Called with the path of each watched window as Tk destroys it.
     void (*told_of_end)(const std::string& path) = nullptr;
     std::map<std::string, std::unique_ptr<Watch>> watches;  // by path
     ~WatchedWindows();
 };
 
-// Has `gone` called with the path of each watched window as Tk destroys it.
-void when_window_destroyed(void (*gone)(const std::string& path));
 // Watches the window at `path` (a menu's entry, or a window that does not exist, is not watched):
 // an object or a list kept for a window lives exactly as long as the window.
 void watch_window(const std::string& path);

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         build();
         module.emplace(tcl::InterpRef(interp.get()), ui::accessible_description(*exam));
-        accessible::when_window_destroyed(accessible::widget_gone);
+        module->watched.told_of_end = accessible::widget_gone;
     }
     void TearDown() override {
         module.reset();
