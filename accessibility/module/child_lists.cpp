@@ -35,24 +35,27 @@ Frame& counted(const std::string& path) {
             watch_window(frame.parts[i].path);
         }
         frame.read = true;
-        frame.counted = false;
+        frame.before.clear();
     }
-    if (!frame.counted) {
+    if (frame.before.empty()) {
         frame.before.assign(1, 0);
         for (const Child& part : frame.parts) {
             frame.before.push_back(frame.before.back() + (part.kind == Kind::Other
                                                               ? counted(part.path).before.back()
                                                               : 1));
         }
-        frame.counted = true;
     }
     return frame;
 }
 
-// The application's windows, or a menu's entries.
+// The application's windows, a menu's entries, or nothing for a kind that holds neither.
 const std::vector<Child>& flat_list(const std::string& parent, Kind kind) {
+    static const std::vector<Child> none;
     if (kind == Kind::Application) {
         return lists().application;
+    }
+    if (kind != Kind::Menu) {
+        return none;
     }
     std::vector<Child>& entries = lists().menus[parent];
     if (entries.empty()) {
@@ -82,7 +85,7 @@ void frame_changed(const std::string& path) {
         const std::string parent = parent_of(child);
         if (const auto found = frames.find(parent); found != frames.end()) {
             Frame& frame = found->second;
-            frame.counted = false;
+            frame.before.clear();
             if (child == path || !frame.place.contains(child)) {
                 // A page of rows the program says is no longer the newest may have gained rows
                 // while it was out of view, which no reader was told of.
@@ -102,13 +105,8 @@ void frame_changed(const std::string& path) {
 }  // namespace
 
 gint child_count(const std::string& parent, Kind kind) {
-    if (holds_frames(kind)) {
-        return counted(parent).before.back();
-    }
-    if (kind == Kind::Application || kind == Kind::Menu) {
-        return static_cast<gint>(flat_list(parent, kind).size());
-    }
-    return 0;
+    return holds_frames(kind) ? counted(parent).before.back()
+                              : static_cast<gint>(flat_list(parent, kind).size());
 }
 
 std::optional<Child> child_at(const std::string& parent, Kind kind, gint index) {
@@ -136,9 +134,6 @@ std::optional<Child> child_at(const std::string& parent, Kind kind, gint index) 
 
 gint index_of_child(const std::string& parent, Kind kind, const std::string& child) {
     if (!holds_frames(kind)) {
-        if (kind != Kind::Application && kind != Kind::Menu) {
-            return -1;
-        }
         const std::vector<Child>& list = flat_list(parent, kind);
         const auto found = std::ranges::find(list, child, &Child::path);
         return found == list.end() ? -1 : static_cast<gint>(found - list.begin());

@@ -19,11 +19,10 @@ namespace accessible {
 struct ChildLists {
     // What one window or frame holds.
     struct Frame {
-        bool read = false;     // `parts` is as Tk has it
-        bool counted = false;  // `before` is as the frames in `parts` hold
+        bool read = false;  // `parts` is as Tk has it
         std::vector<Child> parts;
         std::unordered_map<std::string, std::size_t> place;  // each part's index in `parts`
-        std::vector<gint> before;  // the objects before each part, and in all at the end
+        std::vector<gint> before;  // the objects before each part, then in all; empty until counted
     };
     std::map<std::string, Frame> frames;                    // by path
     std::vector<Child> application = {{".", Kind::Frame}};  // its windows

@@ -17,8 +17,7 @@ GlibLoop& loop() {
 
 void wake(ClientData, int) {}
 
-// Before Tcl waits: GLib says which descriptors to watch and how long it may wait; Tcl watches
-// them, and wakes up in time.
+// Before Tcl waits: Tcl watches what GLib would wait on, and wakes in time for it.
 void setup(ClientData, int flags) {
     GlibLoop& loop = accessible::loop();
     if ((flags & TCL_FILE_EVENTS) == 0 || loop.dispatching || loop.prepared ||

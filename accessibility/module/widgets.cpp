@@ -189,11 +189,9 @@ std::vector<Child> children_in_order(const std::string& path) {
 
 std::vector<Child> menu_entries(const std::string& menu) {
     std::vector<Child> found;
-    const std::optional<int> last = tcl::int_if_any(the_interp().call({menu, "index", "end"}));
-    if (!last) {  // no entries
-        return found;
-    }
-    for (int i = 0; i <= *last; ++i) {
+    // A menu without entries has no index "end".
+    const int last = tcl::int_if_any(the_interp().call({menu, "index", "end"})).value_or(-1);
+    for (int i = 0; i <= last; ++i) {
         const std::string type = call({menu, "type", i});
         if (type != "separator" && type != "tearoff") {
             found.push_back({entry_path(menu, i), Kind::MenuItem});
@@ -234,7 +232,6 @@ std::string name_of(const std::string& path, Kind kind) {
         case Kind::Button:
             return shown_text({path, "cget", "-text"});
         case Kind::Entry: {
-            // The program's row name and the row's number.
             const auto number = row_number(path);
             return the_description().row_name + (number ? " " + std::to_string(*number) : "");
         }
