@@ -72,36 +72,6 @@ const char* key_name(KeySym keysym) {
     return name != nullptr ? name : "";
 }
 
-}  // namespace
-
-KeyText key_text(unsigned long keysym, std::string_view typed) {
-    KeyText text;
-    gunichar character = character_of(keysym);
-    if (character == 0 && !typed.empty()) {
-        // A keysym of another legacy set: what Xlib typed, in the locale's encoding.
-        gsize written = 0;
-        if (gchar* converted = g_locale_to_utf8(typed.data(), static_cast<gssize>(typed.size()),
-                                                nullptr, &written, nullptr)) {
-            if (g_utf8_strlen(converted, static_cast<gssize>(written)) == 1) {
-                character = g_utf8_get_char(converted);
-            }
-            explicit_bzero(converted, written);
-            g_free(converted);
-        }
-    }
-    // The character when it shows (with Control too: Ctrl+C is "c", not the control character
-    // Xlib makes of it), else the key's name as GTK names it, as GTK passes keys to readers.
-    if (character != 0 && g_unichar_isgraph(character)) {
-        text.length = g_unichar_to_utf8(character, text.bytes);
-    } else {
-        std::strncpy(text.bytes, key_name(keysym), sizeof text.bytes - 1);
-        text.length = static_cast<int>(std::strlen(text.bytes));
-    }
-    return text;
-}
-
-namespace {
-
 // Every key the program receives goes to the listeners before Tk sees it, as a toolkit's key
 // snooper does; a key a listener takes (a command of the screen reader's own) stops there.
 int on_x_event(ClientData, XEvent* event) {
@@ -132,6 +102,32 @@ int on_x_event(ClientData, XEvent* event) {
 }
 
 }  // namespace
+
+KeyText key_text(unsigned long keysym, std::string_view typed) {
+    KeyText text;
+    gunichar character = character_of(keysym);
+    if (character == 0 && !typed.empty()) {
+        // A keysym of another legacy set: what Xlib typed, in the locale's encoding.
+        gsize written = 0;
+        if (gchar* converted = g_locale_to_utf8(typed.data(), static_cast<gssize>(typed.size()),
+                                                nullptr, &written, nullptr)) {
+            if (g_utf8_strlen(converted, static_cast<gssize>(written)) == 1) {
+                character = g_utf8_get_char(converted);
+            }
+            explicit_bzero(converted, written);
+            g_free(converted);
+        }
+    }
+    // The character when it shows (with Control too: Ctrl+C is "c", not the control character
+    // Xlib makes of it), else the key's name as GTK names it, as GTK passes keys to readers.
+    if (character != 0 && g_unichar_isgraph(character)) {
+        text.length = g_unichar_to_utf8(character, text.bytes);
+    } else {
+        std::strncpy(text.bytes, key_name(keysym), sizeof text.bytes - 1);
+        text.length = static_cast<int>(std::strlen(text.bytes));
+    }
+    return text;
+}
 
 void pass_keys_to_listeners(AtkUtilClass* util) {
     util->add_key_event_listener = ui::guarded<add_key_event_listener>;

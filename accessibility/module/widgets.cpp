@@ -49,6 +49,25 @@ void on_structure_event(ClientData data, XEvent* event) {
     }
 }
 
+// The side a packed window is packed on, from its `pack info`.
+std::string packed_side(const std::string& path) {
+    const auto info = the_interp().to_list(the_interp().call({"pack", "info", path}));
+    for (std::size_t i = 0; i + 1 < info.size(); i += 2) {
+        if (info[i].str() == "-side") {
+            return info[i + 1].str();
+        }
+    }
+    return "top";
+}
+
+std::vector<std::string> paths_in(const tcl::Obj& list) {
+    std::vector<std::string> paths;
+    for (const tcl::Obj& path : the_interp().to_list(list)) {
+        paths.push_back(path.str());
+    }
+    return paths;
+}
+
 }  // namespace
 
 WatchedWindows::~WatchedWindows() {
@@ -127,29 +146,6 @@ Kind kind_of(const std::string& path) {
         std::ranges::find(kinds, call({"winfo", "class", path}), &ClassKind::window_class);
     return known == kinds.end() ? Kind::Other : known->kind;
 }
-
-namespace {
-
-// The side a packed window is packed on, from its `pack info`.
-std::string packed_side(const std::string& path) {
-    const auto info = the_interp().to_list(the_interp().call({"pack", "info", path}));
-    for (std::size_t i = 0; i + 1 < info.size(); i += 2) {
-        if (info[i].str() == "-side") {
-            return info[i + 1].str();
-        }
-    }
-    return "top";
-}
-
-std::vector<std::string> paths_in(const tcl::Obj& list) {
-    std::vector<std::string> paths;
-    for (const tcl::Obj& path : the_interp().to_list(list)) {
-        paths.push_back(path.str());
-    }
-    return paths;
-}
-
-}  // namespace
 
 // Siblings are read in the order the packer lays them out, top to bottom (those packed at the top
 // in their order, then those packed at the bottom from the last packed up), whether or not they
