@@ -1,7 +1,6 @@
-// What a reader meets inside each object, kept between questions. Each frame keeps its own list,
-// with the number of objects before each part, so that a question about one child walks down or
-// up the frames (a few of them) rather than along the children, and a new row re-reads only its
-// page of rows (and, on a new page, the page before it).
+// What a reader meets inside each object, kept between questions. Each frame keeps the number of
+// objects before each of its parts, so that a question about one child walks down or up the
+// frames (a few of them) rather than along the children.
 
 #include "accessibility/module/child_lists.hpp"
 

@@ -3,8 +3,6 @@
 // the project's Tcl layer: every call is made from words at global level, and a failure is thrown
 // as tcl::Error saying what failed.
 
-#include <tcl.h>
-
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -94,8 +92,7 @@ std::vector<Child> children_in_order(const std::string& path);
 // A menu's entries that a reader can choose: not its separators or tear-off line.
 std::vector<Child> menu_entries(const std::string& menu);
 
-// The number of the row at `path` (an entry whose window name is the description's row window
-// and a number), or nothing for any other window.
+// The number of the row at `path`, as the description names rows; nothing for any other window.
 std::optional<long> row_number(const std::string& path);
 
 // The object's accessible name: never a row's text.
