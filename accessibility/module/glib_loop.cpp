@@ -11,15 +11,11 @@
 namespace accessible {
 namespace {
 
-GlibLoop& loop() {
-    return running().loop;
-}
-
 void wake(ClientData, int) {}
 
 // Before Tcl waits: Tcl watches what GLib would wait on, and wakes in time for it.
 void setup(ClientData, int flags) {
-    GlibLoop& loop = accessible::loop();
+    GlibLoop& loop = running().loop;
     if ((flags & TCL_FILE_EVENTS) == 0 || loop.dispatching || loop.prepared ||
         !g_main_context_acquire(loop.context)) {
         return;
@@ -58,7 +54,7 @@ void setup(ClientData, int flags) {
 
 // After Tcl has waited: what is ready is dispatched, never from inside a dispatch.
 void check(ClientData, int) {
-    GlibLoop& loop = accessible::loop();
+    GlibLoop& loop = running().loop;
     if (!loop.prepared) {
         return;
     }
@@ -82,7 +78,7 @@ void check(ClientData, int) {
 }  // namespace
 
 void run_glib_inside_tcl() {
-    GlibLoop& loop = accessible::loop();
+    GlibLoop& loop = running().loop;
     loop.context = g_main_context_default();
     loop.fds.resize(16);
     Tcl_CreateEventSource(ui::guarded<setup>, ui::guarded<check>, nullptr);
