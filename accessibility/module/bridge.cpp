@@ -376,8 +376,7 @@ DBusHandlerResult screen_request(DBusConnection* bus, DBusMessage* message, void
                : DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
 }
 
-// atk-bridge's connection to the accessibility bus, which is libatspi's: a filter on it sees each
-// request before the bridge does.
+// Puts that filter on atk-bridge's connection to the accessibility bus, which is libatspi's.
 bool screen_requests_on_the_bus() {
     DBusConnection* bus = atspi_get_a11y_bus();
     return bus != nullptr && dbus_connection_add_filter(bus, screen_request, nullptr, nullptr);
