@@ -71,12 +71,11 @@ gboolean repeat_activation(gpointer) {
             announce_focus(object_for(now.first_focus, kind_of(now.first_focus)));
         }
     }
-    const bool again =
-        !now.moved_on && g_get_monotonic_time() - now.first_activation < REPEAT_ACTIVATION_FOR_US;
-    if (!again) {
-        now.repeating = 0;
+    if (!now.moved_on && g_get_monotonic_time() - now.first_activation < REPEAT_ACTIVATION_FOR_US) {
+        return G_SOURCE_CONTINUE;
     }
-    return again ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    now.repeating = 0;
+    return G_SOURCE_REMOVE;
 }
 
 // A widget took the focus. The window the focus is in is the active one, unless that is the
