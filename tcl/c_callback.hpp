@@ -14,17 +14,6 @@ namespace ui {
 // nothing is written.
 struct Expected {};
 
-// Writes the exception being handled on standard error, in one line.
-inline void report_escaped_exception() noexcept {
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "brisvane: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "brisvane: an unknown error\n");
-    }
-}
-
 template <auto function>
 struct Guard;
 
@@ -34,8 +23,10 @@ struct Guard<function> {
         try {
             return function(arguments...);
         } catch (const Expected&) {
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "brisvane: %s\n", error.what());
         } catch (...) {
-            report_escaped_exception();
+            std::fprintf(stderr, "brisvane: an unknown error\n");
         }
         // The safe answer: nothing, no object, zero, FALSE, TCL_OK.
         if constexpr (!std::is_void_v<Result>) {

@@ -4,9 +4,6 @@
 
 namespace ui {
 
-Commands::Commands(tcl::Interp& interp)
-    : m_interp(interp), m_commands(interp, std::string(COMMAND_PREFIX)) {}
-
 Commands::~Commands() {
     for (const auto& [tag, event] : m_bindings) {
         // A window may be gone already, with its bindings; a class tag always exists. Tcl's
@@ -19,7 +16,9 @@ Commands::~Commands() {
 }
 
 tcl::Obj Commands::add(std::string_view name, tcl::Command::Callback callback) {
-    return m_commands.add(name, std::move(callback));
+    return m_commands
+        .emplace_back(m_interp, std::string(COMMAND_PREFIX).append(name), std::move(callback))
+        .name();
 }
 
 void Commands::bind(const tcl::Obj& tag, std::string_view event, const tcl::Obj& script) {

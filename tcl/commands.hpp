@@ -2,7 +2,8 @@
 // The one way an object of the program registers Tcl commands and binds them: every command
 // under the prefix "::brisvane::", and every binding it makes taken away again, with the
 // commands, when the object goes. An object holds its Commands as its last member, so that they
-// go before anything their callbacks capture.
+// go before anything their callbacks capture. Commands, and so an object that holds one, is never
+// copied or moved: its commands' callbacks point at the object.
 
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ constexpr std::string_view COMMAND_PREFIX = "::brisvane::";
 
 class Commands {
 public:
-    explicit Commands(tcl::Interp& interp);
+    explicit Commands(tcl::Interp& interp) : m_interp(interp) {}
     Commands(const Commands&) = delete;
     Commands& operator=(const Commands&) = delete;
     // Unbinds what bind() bound, where the tag still exists, then deletes the commands.
@@ -32,7 +33,7 @@ public:
 private:
     tcl::Interp& m_interp;
     std::vector<std::pair<tcl::Obj, std::string>> m_bindings;
-    tcl::CommandSet m_commands;
+    std::vector<tcl::Command> m_commands;
 };
 
 }  // namespace ui

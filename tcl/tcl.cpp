@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace tcl {
@@ -33,10 +34,8 @@ Obj::Obj(int value) : Obj(Tcl_NewIntObj(value)) {}
 Obj::Obj(double value) : Obj(Tcl_NewDoubleObj(value)) {}
 
 Obj Obj::list(std::initializer_list<Obj> elements) {
-    std::vector<Tcl_Obj*> objv;
-    for (const Obj& element : elements) {
-        objv.push_back(element.get());
-    }
+    std::vector<Tcl_Obj*> objv(elements.size());
+    std::ranges::transform(elements, objv.begin(), &Obj::get);
     // Tcl_NewListObj takes its own reference to every element.
     return Obj(Tcl_NewListObj(static_cast<Tcl_Size>(objv.size()), objv.data()));
 }
@@ -89,11 +88,8 @@ Interp::~Interp() {
 }
 
 int evaluate(Tcl_Interp* interp, std::span<const Obj> words) {
-    std::vector<Tcl_Obj*> objv;
-    objv.reserve(words.size());
-    for (const Obj& word : words) {
-        objv.push_back(word.get());
-    }
+    std::vector<Tcl_Obj*> objv(words.size());
+    std::ranges::transform(words, objv.begin(), &Obj::get);
     // The Objs in `words` hold a reference to every word until the call has returned.
     return Tcl_EvalObjv(interp, static_cast<Tcl_Size>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
 }
@@ -225,9 +221,10 @@ void Command::forget(ClientData data) noexcept {
     }
 }
 
-Obj CommandSet::add(std::string_view name, Command::Callback callback) {
-    return m_commands.emplace_back(m_interp, m_prefix + std::string(name), std::move(callback))
-        .name();
+void expect_arguments(std::span<const Obj> arguments, std::size_t count, const char* usage) {
+    if (arguments.size() != count) {
+        throw std::invalid_argument(usage);
+    }
 }
 
 }  // namespace tcl

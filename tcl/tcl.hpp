@@ -140,10 +140,8 @@ private:
 class Interp : public InterpRef {
 public:
     Interp();
+    // Moved, never copied or assigned.
     Interp(Interp&& other) noexcept : InterpRef(std::exchange(other.m_interp, nullptr)) {}
-    Interp& operator=(Interp&&) = delete;
-    Interp(const Interp&) = delete;
-    Interp& operator=(const Interp&) = delete;
     ~Interp();
 };
 
@@ -163,10 +161,8 @@ public:
     // Registers `callback` as the command `name` for as long as the interpreter has it: the
     // interpreter owns it, and deletes it with itself. Returns its fully qualified name.
     static Obj for_the_interpreter(InterpRef interp, std::string_view name, Callback callback);
+    // Moved, never copied or assigned.
     Command(Command&& other) noexcept;
-    Command& operator=(Command&&) = delete;
-    Command(const Command&) = delete;
-    Command& operator=(const Command&) = delete;
     ~Command();
 
     // The fully qualified name, to put in the scripts Tk runs.
@@ -183,21 +179,7 @@ private:
     Binding* m_binding = nullptr;  // owned by the command, not by this handle
 };
 
-// The commands of one object, all under one namespace prefix such as "::brisvane::", deleted
-// with the set. An object holds its set as its last member, so that its commands go before
-// anything their callbacks capture.
-class CommandSet {
-public:
-    CommandSet(InterpRef interp, std::string prefix)
-        : m_interp(interp), m_prefix(std::move(prefix)) {}
-
-    // Registers `callback` as the command prefix + `name`; returns its fully qualified name.
-    Obj add(std::string_view name, Command::Callback callback);
-
-private:
-    InterpRef m_interp;
-    std::string m_prefix;
-    std::vector<Command> m_commands;
-};
+// Throws std::invalid_argument with `usage` unless a command's callback got `count` arguments.
+void expect_arguments(std::span<const Obj> arguments, std::size_t count, const char* usage);
 
 }  // namespace tcl

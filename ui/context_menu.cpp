@@ -3,7 +3,6 @@
 
 #include "ui/context_menu.hpp"
 
-#include <stdexcept>
 #include <utility>
 
 namespace ui {
@@ -40,9 +39,7 @@ ContextMenu::ContextMenu(tcl::Interp& interp, std::function<void()> open_about)
 
 void ContextMenu::bind(const Widget& toplevel) {
     const tcl::Obj show = m_commands.add("show_menu", [this](std::span<const tcl::Obj> event) {
-        if (event.size() != 3) {
-            throw std::invalid_argument("show_menu takes the widget and the pointer's x and y");
-        }
+        tcl::expect_arguments(event, 3, "show_menu takes the widget and the pointer's x and y");
         show_menu(m_interp, event[0], m_interp.to_int(event[1]), m_interp.to_int(event[2]),
                   m_about);
     });
@@ -56,9 +53,7 @@ void ContextMenu::bind(const Widget& toplevel) {
     // The break keeps Tk's own F10 binding for menu bars out.
     const tcl::Obj show_here =
         m_commands.add("show_menu_here", [this, first_entry](std::span<const tcl::Obj> event) {
-            if (event.size() != 1) {
-                throw std::invalid_argument("show_menu_here takes the widget");
-            }
+            tcl::expect_arguments(event, 1, "show_menu_here takes the widget");
             const auto place = [&](const char* what) {
                 return m_interp.to_int(m_interp.call({"winfo", what, event[0]}));
             };

@@ -29,8 +29,6 @@ class ContextMenu {
 public:
     // Registers the commands that pop the menu up; `open_about` is the action of About...
     ContextMenu(tcl::Interp& interp, std::function<void()> open_about);
-    ContextMenu(const ContextMenu&) = delete;
-    ContextMenu& operator=(const ContextMenu&) = delete;
 
     // Binds the menu on `toplevel`, so that it serves every widget of that window: the right
     // mouse button opens it at the pointer; the Menu key and Shift+F10 open it for the widget

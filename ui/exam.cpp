@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <string_view>
 
 #include "generator/byte_source.hpp"
@@ -25,6 +24,9 @@ constexpr std::string_view INSTRUCTIONS =
     "3. Higlight password with cursor\n"
     "4. Press CTRL-C or use right mouse-click";
 
+constexpr std::string_view NO_PASSWORD =
+    "No password was made: there is no secure source of random numbers.";
+
 // The slider's value as a password length: Tk gives it as a number, which a resolution or a
 // number of digits other than the program's would make a fraction.
 int chosen_length(double value) {
@@ -33,14 +35,17 @@ int chosen_length(double value) {
                                        static_cast<double>(generator::MAX_LENGTH)));
 }
 
-}  // namespace
-
-ThemedFrame::ThemedFrame(const Widget& parent, std::string_view name) : Widget(parent, name) {
-    create("ttk::frame", {});
+// The frame that Exam is, made before anything of Exam's own.
+Widget themed_frame(const Widget& parent) {
+    const Widget frame(parent, "exam");
+    frame.create("ttk::frame", {});
+    return frame;
 }
 
+}  // namespace
+
 Exam::Exam(const Widget& parent, PasswordMaker make_password)
-    : ThemedFrame(parent, "exam"),
+    : Widget(themed_frame(parent)),
       parent(parent),
       Lbl1(*this, "lbl1"),
       slider(*this, "slider"),
@@ -131,17 +136,9 @@ void Exam::add_row(const generator::Secret& password) {
 }
 
 void Exam::tell_no_password(const std::string& reason) {
-    const tcl::Obj words[] = {"tk_messageBox",
-                              "-parent",
-                              parent.path(),
-                              "-icon",
-                              "error",
-                              "-title",
-                              PROGRAM_TITLE,
-                              "-message",
-                              "No password was made: there is no secure source of random numbers.",
-                              "-detail",
-                              reason};
+    const tcl::Obj words[] = {"tk_messageBox", "-parent", parent.path(), "-icon",
+                              "error",         "-title",  PROGRAM_TITLE, "-message",
+                              NO_PASSWORD,     "-detail", reason};
     // Tk builds the message box in Tcl, reading resources for each of its windows.
     call_despite_resources(interp(), words, "");
 }
@@ -149,9 +146,7 @@ void Exam::tell_no_password(const std::string& reason) {
 // Answers Tk's question before an edit of a row: 1 when the row still holds at most
 // MAX_ROW_CHARACTERS after it, else 0.
 void Exam::answer_whether_row_edit_fits(std::span<const tcl::Obj> edit) {
-    if (edit.size() != 3) {
-        throw std::invalid_argument("a row edit is asked about as the row, its kind and its text");
-    }
+    tcl::expect_arguments(edit, 3, "a row edit is asked about as the row, its kind and its text");
     bool fits = true;
     if (edit[1].str() == "1") {
         const Tcl_Size held = interp().to_int(interp().call({edit[0], "index", "end"}));

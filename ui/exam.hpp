@@ -5,7 +5,6 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "generator/password.hpp"
 #include "tcl/commands.hpp"
@@ -21,25 +20,17 @@ namespace ui {
 // Makes the password for a new row; the program uses generator::make_password.
 using PasswordMaker = std::function<generator::Secret(int length)>;
 
-// A themed frame (ttk::frame), created as the child `name` of `parent`. The main window's content
-// is a themed frame by design, so Exam is one: it derives from this, and its own widgets are
-// children of the frame.
-class ThemedFrame : public Widget {
-protected:
-    ThemedFrame(const Widget& parent, std::string_view name);
-};
-
 // The most characters a row holds. A password has at most 26; the bound keeps what a row gives
 // to other programs as a selection far below the size at which Tk serves it in parts, which a
 // client could leave unfinished, and keeps every edit quick.
 constexpr int MAX_ROW_CHARACTERS = 256;
 
-class Exam : public ThemedFrame {
+// The main window's content is a themed frame (ttk::frame) by design, so Exam is one, and its own
+// widgets are children of the frame.
+class Exam : public Widget {
 public:
     // Builds the main window's content in `parent`, the root window.
     explicit Exam(const Widget& parent, PasswordMaker make_password = generator::make_password);
-    Exam(const Exam&) = delete;
-    Exam& operator=(const Exam&) = delete;
 
     // Sets the root window's title.
     void initUI();

@@ -3,8 +3,6 @@
 
 #include "ui/keyboard.hpp"
 
-#include <stdexcept>
-
 namespace ui {
 
 Keyboard::Keyboard(const Widget& toplevel, std::vector<Widget> above, RowList& rows,
@@ -15,9 +13,7 @@ Keyboard::Keyboard(const Widget& toplevel, std::vector<Widget> above, RowList& r
       m_below(std::move(below)),
       m_commands(m_interp) {
     const tcl::Obj move = m_commands.add("move_focus", [this](std::span<const tcl::Obj> event) {
-        if (event.size() != 2) {
-            throw std::invalid_argument("move_focus takes the widget and the step");
-        }
+        tcl::expect_arguments(event, 2, "move_focus takes the widget and the step");
         move_focus(event[0], m_interp.to_int(event[1]));
     });
     // Tk's own bindings for these virtual events, on the tag "all", come later and would move

@@ -20,8 +20,6 @@ public:
     // even rows out of view are reached.
     Keyboard(const Widget& toplevel, std::vector<Widget> above, RowList& rows,
              std::vector<Widget> below);
-    Keyboard(const Keyboard&) = delete;
-    Keyboard& operator=(const Keyboard&) = delete;
 
 private:
     void move_focus(const tcl::Obj& from, int step);

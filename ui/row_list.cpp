@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <stdexcept>
 #include <utility>
 
 #include "ui/guards/desktop_scale.hpp"
@@ -14,17 +13,6 @@ namespace ui {
 namespace {
 
 constexpr int WHEEL_ROWS = 3;
-
-// The value following `option` in the option-value list `settings`, as a whole number.
-int setting(tcl::Interp& interp, const tcl::Obj& settings, std::string_view option) {
-    const auto words = interp.to_list(settings);
-    for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
-        if (words[i].str() == option) {
-            return interp.to_int(words[i + 1]);
-        }
-    }
-    throw std::logic_error("no " + std::string(option) + " in " + settings.str());
-}
 
 }  // namespace
 
@@ -39,9 +27,7 @@ RowList::RowList(const Widget& owner, const Widget& toplevel)
 void RowList::make_view() {
     const tcl::Obj scrolled =
         m_commands.add("rows_scrolled", [this](std::span<const tcl::Obj> view) {
-            if (view.size() != 2) {
-                throw std::invalid_argument("rows_scrolled takes the first and last fraction");
-            }
+            tcl::expect_arguments(view, 2, "rows_scrolled takes the first and last fraction");
             view_scrolled(view[0], view[1]);
         });
     const tcl::Obj scroll_bar_moved =
@@ -54,18 +40,14 @@ void RowList::make_view() {
     const tcl::Obj resized =
         m_commands.add("rows_resized", [this](std::span<const tcl::Obj>) { view_resized(); });
     const tcl::Obj wheeled = m_commands.add("rows_wheel", [this](std::span<const tcl::Obj> event) {
-        if (event.size() != 2) {
-            throw std::invalid_argument("rows_wheel takes the widget and the rows to move");
-        }
+        tcl::expect_arguments(event, 2, "rows_wheel takes the widget and the rows to move");
         wheel(event[0].str(), m_interp.to_int(event[1]));
     });
     // Tk 9 gives the wheel on X as <MouseWheel>, whose delta is positive upwards; Tk 8.6 gives
     // it as buttons 4 and 5.
     const tcl::Obj wheeled_by_delta =
         m_commands.add("rows_wheel_delta", [this](std::span<const tcl::Obj> event) {
-            if (event.size() != 2) {
-                throw std::invalid_argument("rows_wheel_delta takes the widget and the delta");
-            }
+            tcl::expect_arguments(event, 2, "rows_wheel_delta takes the widget and the delta");
             const int delta = m_interp.to_int(event[1]);
             if (delta != 0) {
                 wheel(event[0].str(), delta > 0 ? -WHEEL_ROWS : WHEEL_ROWS);
@@ -74,9 +56,7 @@ void RowList::make_view() {
         });
     const tcl::Obj focused =
         m_commands.add("rows_focused", [this](std::span<const tcl::Obj> event) {
-            if (event.size() != 1) {
-                throw std::invalid_argument("rows_focused takes the widget");
-            }
+            tcl::expect_arguments(event, 1, "rows_focused takes the widget");
             if (const int number = number_of(event[0].str())) {
                 show(number);
             }
@@ -156,9 +136,9 @@ Widget RowList::add(std::initializer_list<tcl::Obj> options,
 void RowList::measure(const Widget& row) {
     const tcl::Obj packing = m_interp.call({"pack", "info", row.path()});
     m_pitch = m_interp.to_int(m_interp.call({"winfo", "reqheight", row.path()})) +
-              2 * setting(m_interp, packing, "-pady");
+              2 * m_interp.to_int(m_interp.call({"dict", "get", packing, "-pady"}));
     m_width = m_interp.to_int(m_interp.call({"winfo", "reqwidth", row.path()})) +
-              2 * setting(m_interp, packing, "-padx");
+              2 * m_interp.to_int(m_interp.call({"dict", "get", packing, "-padx"}));
     m_middle = m_width / 2;
     m_view.call({"coords", page_tag(1), m_middle, 0});
 }
@@ -175,21 +155,15 @@ std::string RowList::path(int number) const {
     return page(number).path() + "." + std::string(ROW_WINDOW) + std::to_string(number);
 }
 
+// The number after the last ROW_WINDOW in `path` is the only one it can name.
 int RowList::number_of(std::string_view path) const {
-    std::string dot_row = ".";
-    dot_row += ROW_WINDOW;
-    const auto at = path.rfind(dot_row);
-    if (at == std::string_view::npos || !contains(path)) {
+    const auto at = path.rfind(ROW_WINDOW);
+    if (at == std::string_view::npos) {
         return 0;
     }
     int number = 0;
-    const auto digits = path.substr(at + 1 + ROW_WINDOW.size());
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size() || number < 1 ||
-        number > m_count || this->path(number) != path) {
-        return 0;
-    }
-    return number;
+    std::from_chars(path.data() + at + ROW_WINDOW.size(), path.data() + path.size(), number);
+    return number >= 1 && number <= m_count && this->path(number) == path ? number : 0;
 }
 
 bool RowList::contains(std::string_view path) const {

@@ -30,8 +30,6 @@ public:
     // The view is made in `owner` when the first row comes; the mouse wheel and the focus are
     // followed through bindings on `toplevel`, the window it is in.
     RowList(const Widget& owner, const Widget& toplevel);
-    RowList(const RowList&) = delete;
-    RowList& operator=(const RowList&) = delete;
 
     // Makes the next row whole: an entry created with `options` in the page it belongs to,
     // packed with `packing`, then given its text and tags by `fill`, and scrolled into view.

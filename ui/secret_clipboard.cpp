@@ -5,8 +5,6 @@
 #include <X11/Xlib.h>
 #include <tk.h>
 
-#include <stdexcept>
-
 namespace ui {
 namespace {
 
@@ -19,9 +17,7 @@ constexpr const char* HINT_VALUE = "secret";
 tcl::Command::Callback with_row(void (SecretClipboard::*handle)(const tcl::Obj&),
                                 SecretClipboard* clipboard) {
     return [handle, clipboard](std::span<const tcl::Obj> arguments) {
-        if (arguments.size() != 1) {
-            throw std::invalid_argument("takes the row that is cut or copied from");
-        }
+        tcl::expect_arguments(arguments, 1, "takes the row that is cut or copied from");
         (clipboard->*handle)(arguments[0]);
     };
 }

@@ -14,8 +14,6 @@ class SecretClipboard {
 public:
     // Registers the commands and binds the tags that every marked row carries.
     explicit SecretClipboard(tcl::Interp& interp);
-    SecretClipboard(const SecretClipboard&) = delete;
-    SecretClipboard& operator=(const SecretClipboard&) = delete;
 
     // Gives `row`, an entry in `toplevel`, bind tags on either side of its class: the one before
     // notes whether the row has a selection, the one after marks the clipboard the class binding
