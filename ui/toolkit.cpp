@@ -36,11 +36,10 @@ void limit_main_window_size(tcl::Interp& interp) {
 // that the two never add up; Tk skips its own once it is marked done, which this does before Tk
 // starts. Tk 8.6 has no such step, and the mark means nothing to it.
 void skip_tk_own_scaling(tcl::Interp& interp) {
-    if (Tcl_CreateNamespace(interp.get(), "::tk", nullptr, nullptr) == nullptr ||
-        Tcl_SetVar2Ex(interp.get(), "::tk::doneScalingInitX11", nullptr, tcl::Obj(1).get(),
-                      TCL_LEAVE_ERR_MSG) == nullptr) {
+    if (Tcl_CreateNamespace(interp.get(), "::tk", nullptr, nullptr) == nullptr) {
         interp.check(TCL_ERROR);
     }
+    interp.call({"set", "::tk::doneScalingInitX11", 1});
 }
 
 }  // namespace
@@ -52,10 +51,7 @@ tcl::Interp start_toolkit() {
     // Tk reads the program's name from argv0 and its options from argv. argv holds only the
     // program's own pins, so that the program takes no options from its command line, not even
     // Tk's own -display or -geometry.
-    if (Tcl_SetVar2Ex(interp.get(), "argv0", nullptr, tcl::Obj(PROGRAM_NAME).get(),
-                      TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) == nullptr) {
-        interp.check(TCL_ERROR);
-    }
+    interp.call({"set", "argv0", PROGRAM_NAME});
     try {
         interp.check(Tcl_Init(interp.get()));
     } catch (const tcl::Error& error) {

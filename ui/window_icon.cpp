@@ -22,27 +22,25 @@ extern const std::size_t png_128_size;
 
 }  // namespace icon_data
 
-// Tk copies the pixels into the windows' icon property, so the images are deleted at once and
-// hold no memory while the program runs.
+namespace {
+
+// Makes the icon the default icon of every toplevel window. Tk copies the pixels into the
+// windows' icon property, so the images are deleted at once and hold no memory while the program
+// runs.
 void set_window_icon(tcl::InterpRef interp) {
-    const std::span<const unsigned char> sizes[] = {
-        {icon_data::png_48, icon_data::png_48_size},
-        {icon_data::png_128, icon_data::png_128_size},
-    };
-    std::vector<tcl::Obj> images;
-    for (const auto png : sizes) {
-        images.push_back(interp.call(
-            {"image", "create", "photo", "-format", "png", "-data", tcl::Obj::bytes(png)}));
-    }
+    const std::span<const unsigned char> sizes[] = {{icon_data::png_48, icon_data::png_48_size},
+                                                    {icon_data::png_128, icon_data::png_128_size}};
     std::vector<tcl::Obj> iconphoto = {"wm", "iconphoto", ".", "-default"};
-    iconphoto.insert(iconphoto.end(), images.begin(), images.end());
-    interp.call(iconphoto);
     std::vector<tcl::Obj> delete_images = {"image", "delete"};
-    delete_images.insert(delete_images.end(), images.begin(), images.end());
+    for (const auto png : sizes) {
+        const tcl::Obj image = interp.call(
+            {"image", "create", "photo", "-format", "png", "-data", tcl::Obj::bytes(png)});
+        iconphoto.push_back(image);
+        delete_images.push_back(image);
+    }
+    interp.call(iconphoto);
     interp.call(delete_images);
 }
-
-namespace {
 
 // Sets the icon at the main window's first MapNotify, and stops listening.
 void on_main_window_event(ClientData data, XEvent* event) {

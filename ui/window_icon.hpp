@@ -10,7 +10,4 @@ namespace ui {
 // the window then need not wait for. Window managers take the icon whenever it is set.
 void set_window_icon_once_shown(tcl::Interp& interp);
 
-// Makes the icon the default icon of every toplevel window now.
-void set_window_icon(tcl::InterpRef interp);
-
 }  // namespace ui

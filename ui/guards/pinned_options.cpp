@@ -5,6 +5,7 @@
 
 #include <tk.h>
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <stdexcept>
@@ -108,24 +109,13 @@ constexpr std::string_view THEMED_LABEL[] = {
     "-anchor", "w", "-class", "TLabel", "-compound", "", "-cursor", "", "-image", "",
     "-justify", "left", "-state", "normal", "-style", "", "-takefocus", "", "-text", "",
     "-textvariable", "", "-underline", NO_INDEX, "-width", "", "-wraplength", ""};
-// clang-format on
 
-constexpr std::array<KindOptions, 12> KINDS = {{
-    {"entry", ENTRY},
-    {"button", BUTTON},
-    {"scale", SCALE},
-    {"label", LABEL},
-    {"toplevel", TOPLEVEL},
-    {"frame", FRAME},
-    {"menu", MENU},
-    {"canvas", CANVAS},
-    {"scrollbar", SCROLLBAR},
-    {"ttk::frame", THEMED_FRAME},
-    {"ttk::label", THEMED_LABEL},
-    {"ttk::button", THEMED_BUTTON},
-}};
+constexpr KindOptions KINDS[] = {
+    {"entry", ENTRY}, {"button", BUTTON}, {"scale", SCALE}, {"label", LABEL},
+    {"toplevel", TOPLEVEL}, {"frame", FRAME}, {"menu", MENU}, {"canvas", CANVAS},
+    {"scrollbar", SCROLLBAR}, {"ttk::frame", THEMED_FRAME}, {"ttk::label", THEMED_LABEL},
+    {"ttk::button", THEMED_BUTTON}};
 
-// clang-format off
 constexpr std::string_view APPEARANCE[] = {
     "-background", "-foreground", "-activebackground", "-activeforeground",
     "-disabledbackground", "-disabledforeground", "-readonlybackground",
@@ -143,47 +133,32 @@ constexpr std::string_view ROOT[] = {
     "-cursor", "", "-height", "0", "-menu", "", "-takefocus", "0", "-width", "0"};
 // clang-format on
 
-// Tk's message box builds its window in Tcl. Options added to the database at interactive
-// priority outrank every resource, however specific its pattern, and apply wherever a widget
-// is not given the option at creation; among themselves the later wins. Some of these are
-// Tk's defaults for the message box's own widgets: a toplevel of class Dialog, themed frames,
-// labels and buttons.
-constexpr std::array<std::array<std::string_view, 2>, 26> DIALOG = {{
-    {"*Dialog*takeFocus", ""},
-    {"*Dialog.takeFocus", "0"},
-    {"*Dialog.Label.takeFocus", "0"},
-    {"*Dialog.TButton.takeFocus", "ttk::takefocus"},
-    {"*Dialog*textVariable", ""},
-    {"*Dialog*text", ""},
-    {"*Dialog*state", "normal"},
-    {"*Dialog*image", ""},
-    {"*Dialog*bitmap", ""},
-    {"*Dialog*compound", ""},
-    {"*Dialog*style", ""},
-    {"*Dialog*cursor", ""},
-    {"*Dialog*underline", NO_INDEX},
-    {"*Dialog*TLabel.width", ""},
-    {"*Dialog*TButton.width", ""},
-    {"*Dialog*TFrame.width", "0"},
-    {"*Dialog*TFrame.height", "0"},
-    {"*Dialog.width", "0"},
-    {"*Dialog.height", "0"},
-    {"*Dialog*anchor", "w"},
-    {"*Dialog*justify", "left"},
-    {"*Dialog*wrapLength", "3i"},
-    {"*Dialog.screen", ""},
-    {"*Dialog.visual", ""},
-    {"*Dialog.colormap", ""},
-    {"*Dialog.menu", ""},
-}};
+// Options added to the database at interactive priority outrank every resource, however specific
+// its pattern, and apply wherever a widget is not given the option at creation; among themselves
+// the later wins. The first two are for every window: a classic frame takes -use from the
+// database alone, and the message box's toplevel is made without one. The rest are for Tk's
+// message box, which Tk builds in Tcl; some are Tk's defaults for its own widgets: a toplevel of
+// class Dialog, themed frames, labels and buttons.
+// clang-format off
+constexpr std::array<std::string_view, 2> DATABASE[] = {
+    {"*use", ""}, {"*container", "0"},
+    {"*Dialog*takeFocus", ""}, {"*Dialog.takeFocus", "0"}, {"*Dialog.Label.takeFocus", "0"},
+    {"*Dialog.TButton.takeFocus", "ttk::takefocus"}, {"*Dialog*textVariable", ""},
+    {"*Dialog*text", ""}, {"*Dialog*state", "normal"}, {"*Dialog*image", ""},
+    {"*Dialog*bitmap", ""}, {"*Dialog*compound", ""}, {"*Dialog*style", ""},
+    {"*Dialog*cursor", ""}, {"*Dialog*underline", NO_INDEX}, {"*Dialog*TLabel.width", ""},
+    {"*Dialog*TButton.width", ""}, {"*Dialog*TFrame.width", "0"}, {"*Dialog*TFrame.height", "0"},
+    {"*Dialog.width", "0"}, {"*Dialog.height", "0"}, {"*Dialog*anchor", "w"},
+    {"*Dialog*justify", "left"}, {"*Dialog*wrapLength", "3i"}, {"*Dialog.screen", ""},
+    {"*Dialog.visual", ""}, {"*Dialog.colormap", ""}, {"*Dialog.menu", ""}};
+// clang-format on
 
 }  // namespace
 
 std::span<const std::string_view> pinned_options(std::string_view kind) {
-    for (const auto& known : KINDS) {
-        if (known.kind == kind) {
-            return known.words;
-        }
+    const auto* const known = std::ranges::find(KINDS, kind, &KindOptions::kind);
+    if (known != std::end(KINDS)) {
+        return known->words;
     }
     throw std::invalid_argument("no pinned options for widgets of the kind " + std::string(kind));
 }
@@ -195,10 +170,7 @@ std::span<const std::string_view> appearance_options() {
 void pin_root_creation_options(tcl::Interp& interp, std::string_view class_name) {
     const tcl::Obj argv =
         tcl::Obj::list({"-class", class_name, "-use", "", "-visual", "", "-colormap", ""});
-    if (Tcl_SetVar2Ex(interp.get(), "argv", nullptr, argv.get(),
-                      TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) == nullptr) {
-        interp.check(TCL_ERROR);
-    }
+    interp.call({"set", "argv", argv});
 }
 
 void pin_root_and_dialogs(tcl::Interp& interp) {
@@ -210,11 +182,7 @@ void pin_root_and_dialogs(tcl::Interp& interp) {
     std::vector<tcl::Obj> words = {".", "configure"};
     words.insert(words.end(), std::begin(ROOT), std::end(ROOT));
     interp.call(words);
-    // Every window: a classic frame takes -use from the database alone, and the message box's
-    // toplevel is made without one.
-    interp.call({"option", "add", "*use", "", "interactive"});
-    interp.call({"option", "add", "*container", "0", "interactive"});
-    for (const auto& [pattern, value] : DIALOG) {
+    for (const auto& [pattern, value] : DATABASE) {
         interp.call({"option", "add", pattern, value, "interactive"});
     }
 }
