@@ -18,8 +18,12 @@ void make_menu(const Widget& w) {
     the_menu = menu.path();
 }
 
-// The actions are set afresh at every pop-up, so they always reach the widget just clicked.
-// Each is a list, so the widget's name stays one word whatever it holds.
+namespace {
+
+// Points Cut and Copy at `w`, the widget under the pointer, and About.. at `about_script`, then
+// pops the menu up at (`x_root`, `y_root`) on the screen with no entry preselected. The actions
+// are set afresh at every pop-up, so they always reach the widget just clicked. Each is a list,
+// so the widget's name stays one word whatever it holds.
 void show_menu(tcl::Interp& interp, const tcl::Obj& w, int x_root, int y_root,
                const tcl::Obj& about_script) {
     interp.call({the_menu, "entryconfigure", "Cut", "-command",
@@ -29,6 +33,8 @@ void show_menu(tcl::Interp& interp, const tcl::Obj& w, int x_root, int y_root,
     interp.call({the_menu, "entryconfigure", "About..", "-command", about_script});
     interp.call({"tk_popup", the_menu, x_root, y_root});
 }
+
+}  // namespace
 
 ContextMenu::ContextMenu(tcl::Interp& interp, std::function<void()> open_about)
     : m_interp(interp), m_commands(interp) {

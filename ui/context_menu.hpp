@@ -19,11 +19,6 @@ extern std::string the_menu;
 // and "About.." with no actions yet.
 void make_menu(const Widget& w);
 
-// Points Cut and Copy at `w`, the widget under the pointer, and About.. at `about_script`, then
-// pops the menu up at (`x_root`, `y_root`) on the screen with no entry preselected.
-void show_menu(tcl::Interp& interp, const tcl::Obj& w, int x_root, int y_root,
-               const tcl::Obj& about_script);
-
 // The menu's commands and bindings, which go with this object.
 class ContextMenu {
 public:

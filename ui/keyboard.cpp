@@ -3,6 +3,8 @@
 
 #include "ui/keyboard.hpp"
 
+#include <algorithm>
+
 namespace ui {
 
 Keyboard::Keyboard(const Widget& toplevel, std::vector<Widget> above, RowList& rows,
@@ -40,18 +42,14 @@ Keyboard::Keyboard(const Widget& toplevel, std::vector<Widget> above, RowList& r
 // Places run through the widgets above, the rows from the newest, and the widgets below.
 int Keyboard::place_of(const std::string& path) const {
     const int above = static_cast<int>(m_above.size());
-    for (int i = 0; i < above; ++i) {
-        if (m_above[i].path() == path) {
-            return i;
-        }
+    if (const auto at = std::ranges::find(m_above, path, &Widget::path); at != m_above.end()) {
+        return static_cast<int>(at - m_above.begin());
     }
     if (const int number = m_rows.number_of(path)) {
         return above + m_rows.count() - number;
     }
-    for (std::size_t i = 0; i < m_below.size(); ++i) {
-        if (m_below[i].path() == path) {
-            return above + m_rows.count() + static_cast<int>(i);
-        }
+    if (const auto at = std::ranges::find(m_below, path, &Widget::path); at != m_below.end()) {
+        return above + m_rows.count() + static_cast<int>(at - m_below.begin());
     }
     return -1;
 }

@@ -13,22 +13,17 @@ constexpr const char* AFTER_CLASS_TAG = "BrisvaneRowAfterCopy";
 constexpr const char* HINT_TYPE = "x-kde-passwordManagerHint";
 constexpr const char* HINT_VALUE = "secret";
 
-// Calls `handle` with the one argument its command takes, the row.
-tcl::Command::Callback with_row(void (SecretClipboard::*handle)(const tcl::Obj&),
-                                SecretClipboard* clipboard) {
-    return [handle, clipboard](std::span<const tcl::Obj> arguments) {
-        tcl::expect_arguments(arguments, 1, "takes the row that is cut or copied from");
-        (clipboard->*handle)(arguments[0]);
-    };
-}
-
 }  // namespace
 
 SecretClipboard::SecretClipboard(tcl::Interp& interp) : m_interp(interp), m_commands(interp) {
-    const tcl::Obj note =
-        m_commands.add("note_selection", with_row(&SecretClipboard::note_selection, this));
-    const tcl::Obj mark =
-        m_commands.add("mark_clipboard", with_row(&SecretClipboard::mark_clipboard, this));
+    const tcl::Obj note = m_commands.add("note_selection", [this](std::span<const tcl::Obj> row) {
+        tcl::expect_arguments(row, 1, "takes the row that is cut or copied from");
+        note_selection(row[0]);
+    });
+    const tcl::Obj mark = m_commands.add("mark_clipboard", [this](std::span<const tcl::Obj> row) {
+        tcl::expect_arguments(row, 1, "takes the row that is cut or copied from");
+        mark_clipboard(row[0]);
+    });
     m_announce = m_commands.add("announce_clipboard",
                                 [this](std::span<const tcl::Obj>) { announce_clipboard(); });
     for (const char* event : {"<<Cut>>", "<<Copy>>"}) {

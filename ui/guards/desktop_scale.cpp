@@ -35,22 +35,14 @@ constexpr double MAX_FONT_PIXELS = 128.0;
 
 double g_scale = 1.0;
 
-struct DatabaseDeleter {
-    void operator()(XrmDatabase database) const noexcept { XrmDestroyDatabase(database); }
-};
-
-}  // namespace
-
-namespace {
-
 // The text of Xft.dpi in `resources`, if it is there.
 std::optional<std::string> named_dpi_text(const char* resources) {
     if (resources == nullptr) {
         return std::nullopt;
     }
     XrmInitialize();
-    const std::unique_ptr<std::remove_pointer_t<XrmDatabase>, DatabaseDeleter> database(
-        XrmGetStringDatabase(resources));
+    const std::unique_ptr<std::remove_pointer_t<XrmDatabase>, decltype(&XrmDestroyDatabase)>
+        database(XrmGetStringDatabase(resources), XrmDestroyDatabase);
     char* type = nullptr;
     XrmValue value{};
     if (!database || !XrmGetResource(database.get(), "Xft.dpi", "Xft.Dpi", &type, &value) ||
@@ -71,23 +63,8 @@ std::optional<double> number_in(const std::string& text) {
 }
 
 double bounded_dpi(std::optional<double> dpi) {
-    if (!dpi || *dpi < BASE_DPI) {
-        return BASE_DPI;
-    }
-    return std::min(*dpi, MAX_DPI);
+    return std::clamp(dpi.value_or(BASE_DPI), BASE_DPI, MAX_DPI);
 }
-
-}  // namespace
-
-std::optional<double> dpi_from_resources(const char* resources) {
-    const auto text = named_dpi_text(resources);
-    if (!text) {
-        return std::nullopt;
-    }
-    return bounded_dpi(number_in(*text));
-}
-
-namespace {
 
 // Xft reads Xft.dpi and Xft.scale from the resources itself when it makes the first font. Its
 // defaults are set here first, from what it would read, with the dots per inch the program uses
@@ -138,6 +115,11 @@ double screen_dpi(Display* display) {
 }
 
 }  // namespace
+
+std::optional<double> dpi_from_resources(const char* resources) {
+    const auto text = named_dpi_text(resources);
+    return text ? std::optional(bounded_dpi(number_in(*text))) : std::nullopt;
+}
 
 void read_desktop_scale(tcl::Interp& interp) {
     Display* const display = Tk_Display(Tk_MainWindow(interp.get()));

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <vector>
@@ -32,22 +33,18 @@ void confine_library_paths(tcl::Interp& interp) {
     const std::string program = interp.call({"info", "nameofexecutable"}).str();
     const std::string beside =
         interp.call({"file", "join", file("dirname", file("dirname", program)), "lib"}).str();
-    bool beside_is_installed = false;
-    for (const auto& folder : interp.to_list(interp.call({"set", "::tcl_pkgPath"}))) {
-        beside_is_installed = beside_is_installed || folder.str() == beside;
-    }
+    const bool beside_is_installed =
+        std::ranges::any_of(interp.to_list(interp.call({"set", "::tcl_pkgPath"})),
+                            [&](const tcl::Obj& folder) { return folder.str() == beside; });
     const auto untrusted = [&](const tcl::Obj& entry) {
         const std::string path = entry.str();
         const bool in_beside = path == beside || path.starts_with(beside + "/");
         return file("pathtype", entry) != "absolute" || (in_beside && !beside_is_installed);
     };
 
-    std::vector<tcl::Obj> auto_path = {"list"};
-    for (const auto& entry : interp.to_list(interp.call({"set", "::auto_path"}))) {
-        if (!untrusted(entry)) {
-            auto_path.push_back(entry);
-        }
-    }
+    std::vector<tcl::Obj> auto_path = interp.to_list(interp.call({"set", "::auto_path"}));
+    std::erase_if(auto_path, untrusted);
+    auto_path.insert(auto_path.begin(), "list");
     interp.call({"set", "::auto_path", interp.call(auto_path)});
     for (const auto& entry : interp.to_list(interp.call({"::tcl::tm::path", "list"}))) {
         if (untrusted(entry)) {

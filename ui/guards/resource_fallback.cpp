@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ui/guards/desktop_scale.hpp"
@@ -144,9 +146,8 @@ public:
     // widget goes back to its default either way.
     std::optional<std::string> refusal(const Appearance& option, const char* value) {
         const tcl::Obj tried[] = {m_path, "configure", option.option, value};
-        const int code = tcl::evaluate(m_interp.get(), tried);
         std::optional<std::string> reason;
-        if (code != TCL_OK) {
+        if (tcl::evaluate(m_interp.get(), tried) != TCL_OK) {
             reason = Tcl_GetString(Tcl_GetObjResult(m_interp.get()));
         }
         const tcl::Obj back[] = {m_path, "configure", option.option, option.fallback};
@@ -159,12 +160,10 @@ private:
     // Each kind has a trial path of its own, as the plain values differ between kinds.
     static std::size_t serial(std::string_view kind) {
         static std::vector<std::string> kinds;
-        const auto known = std::find(kinds.begin(), kinds.end(), kind);
-        if (known != kinds.end()) {
-            return static_cast<std::size_t>(known - kinds.begin());
+        if (std::ranges::find(kinds, kind) == kinds.end()) {
+            kinds.emplace_back(kind);
         }
-        kinds.emplace_back(kind);
-        return kinds.size() - 1;
+        return static_cast<std::size_t>(std::ranges::find(kinds, kind) - kinds.begin());
     }
 
     // Adding an entry the database holds already replaces it: trials leave no growth behind.
@@ -182,30 +181,21 @@ private:
     std::vector<Appearance> m_options;
 };
 
-// A window with no options of its own, made at a path only to read the option database as a
-// widget of class `class_name` there would read it.
-class BareWindow {
-public:
-    BareWindow(tcl::InterpRef interp, const std::string& path, const std::string& class_name)
-        : m_window(Tk_CreateWindowFromPath(interp.get(), Tk_MainWindow(interp.get()), path.c_str(),
-                                           nullptr)) {
-        Tcl_ResetResult(interp.get());
-        if (m_window != nullptr) {
-            Tk_SetClass(m_window, class_name.c_str());
-        }
-    }
-    BareWindow(const BareWindow&) = delete;
-    BareWindow& operator=(const BareWindow&) = delete;
-    ~BareWindow() {
-        if (m_window != nullptr) {
-            Tk_DestroyWindow(m_window);
-        }
-    }
-    Tk_Window get() const noexcept { return m_window; }
+using BareWindow = std::unique_ptr<std::remove_pointer_t<Tk_Window>, decltype(&Tk_DestroyWindow)>;
 
-private:
-    Tk_Window m_window;
-};
+// A window with no options of its own, made at a path only to read the option database as a
+// widget of class `class_name` there would read it; none when Tk cannot make it.
+BareWindow bare_window(tcl::InterpRef interp, const std::string& path,
+                       const std::string& class_name) {
+    BareWindow window(
+        Tk_CreateWindowFromPath(interp.get(), Tk_MainWindow(interp.get()), path.c_str(), nullptr),
+        Tk_DestroyWindow);
+    Tcl_ResetResult(interp.get());
+    if (window) {
+        Tk_SetClass(window.get(), class_name.c_str());
+    }
+    return window;
+}
 
 // Holds at Tk's default, for the windows `pattern` names, each value the database gives `window`
 // that the trial widget refuses; returns how many were held.
@@ -242,7 +232,8 @@ int hold_refused_for_window(tcl::InterpRef interp, std::span<const tcl::Obj> wor
                             std::string_view kind) {
     Trial trial(interp, kind);
     const std::string path = words[1].str();
-    const BareWindow window(interp, path, given(words, "-class").value_or(trial.window_class()));
+    const BareWindow window =
+        bare_window(interp, path, given(words, "-class").value_or(trial.window_class()));
     return window.get() == nullptr
                ? 0
                : hold_refused(interp, trial, window.get(), pattern_of(interp, path));
@@ -253,10 +244,10 @@ int hold_refused_for_window(tcl::InterpRef interp, std::span<const tcl::Obj> wor
 // refused is held for every such window of any dialog.
 int hold_refused_for_dialogs(tcl::InterpRef interp) {
     // Declared parents first, so that children go first.
-    const BareWindow dialog(interp, ".brisvane_dialog", "Dialog");
-    const BareWindow frame(interp, ".brisvane_dialog.frame", "TFrame");
-    const BareWindow label(interp, ".brisvane_dialog.frame.label", "TLabel");
-    const BareWindow button(interp, ".brisvane_dialog.frame.button", "TButton");
+    const BareWindow dialog = bare_window(interp, ".brisvane_dialog", "Dialog");
+    const BareWindow frame = bare_window(interp, ".brisvane_dialog.frame", "TFrame");
+    const BareWindow label = bare_window(interp, ".brisvane_dialog.frame.label", "TLabel");
+    const BareWindow button = bare_window(interp, ".brisvane_dialog.frame.button", "TButton");
     const struct {
         std::string_view kind;
         const BareWindow& window;
