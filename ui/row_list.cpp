@@ -10,11 +10,8 @@
 #include "ui/guards/desktop_scale.hpp"
 
 namespace ui {
-namespace {
 
 constexpr int WHEEL_ROWS = 3;
-
-}  // namespace
 
 RowList::RowList(const Widget& owner, const Widget& toplevel)
     : m_interp(owner.interp()),
@@ -127,7 +124,11 @@ Widget RowList::add(std::initializer_list<tcl::Obj> options,
     if (m_count == 1) {
         measure(row);
     }
-    fit_view();
+    // The view asks for the room of every row; the window's maximum size and the packer decide
+    // how much of it it gets.
+    const int height = m_count * m_pitch;
+    m_view.call({"configure", "-width", m_width, "-height", height, "-scrollregion",
+                 tcl::Obj::list({0, 0, m_width, height})});
     show(m_count);
     return row;
 }
@@ -143,14 +144,6 @@ void RowList::measure(const Widget& row) {
     m_view.call({"coords", page_tag(1), m_middle, 0});
 }
 
-// The view asks for the room of every row; the window's maximum size and the packer decide how
-// much of it it gets.
-void RowList::fit_view() {
-    const int height = m_count * m_pitch;
-    m_view.call({"configure", "-width", m_width, "-height", height, "-scrollregion",
-                 tcl::Obj::list({0, 0, m_width, height})});
-}
-
 std::string RowList::path(int number) const {
     return page(number).path() + "." + std::string(ROW_WINDOW) + std::to_string(number);
 }
@@ -164,12 +157,6 @@ int RowList::number_of(std::string_view path) const {
     int number = 0;
     std::from_chars(path.data() + at + ROW_WINDOW.size(), path.data() + path.size(), number);
     return number >= 1 && number <= m_count && this->path(number) == path ? number : 0;
-}
-
-bool RowList::contains(std::string_view path) const {
-    const std::string& frame = m_frame.path();
-    return m_count > 0 && path.starts_with(frame) &&
-           (path.size() == frame.size() || path[frame.size()] == '.');
 }
 
 void RowList::show(int number) {
@@ -222,8 +209,9 @@ void RowList::view_scrolled(const tcl::Obj& first, const tcl::Obj& last) {
     m_bar_shown = needed;
 }
 
+// Only over the rows' frame or a window in it, once there are rows.
 void RowList::wheel(std::string_view path, int rows) {
-    if (!contains(path)) {
+    if (m_count == 0 || !(std::string(path) + ".").starts_with(m_frame.path() + ".")) {
         return;
     }
     m_kept = 0;

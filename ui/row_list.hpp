@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "tcl/commands.hpp"
 #include "tcl/tcl.hpp"
@@ -52,10 +51,8 @@ public:
 private:
     void make_view();
     void measure(const Widget& row);
-    void fit_view();
     static std::string page_tag(int number);
     Widget page(int number) const;
-    bool contains(std::string_view path) const;
     std::pair<double, double> view_in_pixels();
     void scroll_to(double top);
     void view_resized();

@@ -6,14 +6,11 @@
 #include <tk.h>
 
 namespace ui {
-namespace {
 
 constexpr const char* BEFORE_CLASS_TAG = "BrisvaneRowBeforeCopy";
 constexpr const char* AFTER_CLASS_TAG = "BrisvaneRowAfterCopy";
 constexpr const char* HINT_TYPE = "x-kde-passwordManagerHint";
 constexpr const char* HINT_VALUE = "secret";
-
-}  // namespace
 
 SecretClipboard::SecretClipboard(tcl::Interp& interp) : m_interp(interp), m_commands(interp) {
     const tcl::Obj note = m_commands.add("note_selection", [this](std::span<const tcl::Obj> row) {

@@ -59,7 +59,7 @@ std::vector<std::string> database_names(std::string_view option) {
 // A value of the option's type that Tk accepts: for themed widgets "", the theme's; else a
 // colour, a font, a relief, no image or a distance of 0.
 std::string_view plain_value(std::string_view kind, std::string_view option) {
-    if (kind.starts_with("ttk::")) {
+    if (kind.starts_with("ttk::") || option.ends_with("image")) {
         return "";
     }
     if (option == "-font") {
@@ -67,9 +67,6 @@ std::string_view plain_value(std::string_view kind, std::string_view option) {
     }
     if (option.ends_with("relief")) {
         return "flat";
-    }
-    if (option.ends_with("image")) {
-        return "";
     }
     const bool colour = option.ends_with("background") || option.ends_with("foreground") ||
                         option.ends_with("color");
@@ -125,8 +122,8 @@ public:
         const auto appearance = appearance_options();
         for (const tcl::Obj& entry : interp.to_list(interp.call({m_path, "configure"}))) {
             const auto fields = interp.to_list(entry);
-            if (fields.size() == 5 && std::find(appearance.begin(), appearance.end(),
-                                                fields[0].str()) != appearance.end()) {
+            if (fields.size() == 5 &&
+                std::ranges::find(appearance, fields[0].str()) != appearance.end()) {
                 m_options.push_back({fields[0].str(), fields[1].str(), fields[2].str(), fields[3]});
             }
         }
@@ -313,8 +310,7 @@ constexpr std::string_view KINDS_WITH_FONT[] = {"entry", "button", "scale",
 // library's rule, set with the desktop's scale); this names the resource once.
 void report_held_font(tcl::InterpRef interp, std::span<const tcl::Obj> words,
                       std::string_view kind) {
-    if (std::find(std::begin(KINDS_WITH_FONT), std::end(KINDS_WITH_FONT), kind) ==
-            std::end(KINDS_WITH_FONT) ||
+    if (std::ranges::find(KINDS_WITH_FONT, kind) == std::end(KINDS_WITH_FONT) ||
         given(words, "-font")) {
         return;
     }
