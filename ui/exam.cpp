@@ -30,9 +30,8 @@ constexpr std::string_view NO_PASSWORD =
 // The slider's value as a password length: Tk gives it as a number, which a resolution or a
 // number of digits other than the program's would make a fraction.
 int chosen_length(double value) {
-    const double whole = std::round(value);
-    return static_cast<int>(std::clamp(whole, static_cast<double>(generator::MIN_LENGTH),
-                                       static_cast<double>(generator::MAX_LENGTH)));
+    return static_cast<int>(std::clamp(std::round(value), double{generator::MIN_LENGTH},
+                                       double{generator::MAX_LENGTH}));
 }
 
 // The frame that Exam is, made before anything of Exam's own.
@@ -89,11 +88,10 @@ void Exam::Window() {
 
     // Tk puts the row, the kind of edit (1 an insertion) and the text it would insert in place of
     // the percent codes, each as one word.
-    m_row_edit_check = tcl::Obj::list({m_commands.add("row_edit_fits",
-                                                      [this](std::span<const tcl::Obj> edit) {
-                                                          answer_whether_row_edit_fits(edit);
-                                                      }),
-                                       "%W", "%d", "%S"});
+    const tcl::Obj row_edit_fits = m_commands.add(
+        "row_edit_fits",
+        [this](std::span<const tcl::Obj> edit) { answer_whether_row_edit_fits(edit); });
+    m_row_edit_check = tcl::Obj::list({row_edit_fits, "%W", "%d", "%S"});
 
     // Bound on the root window, the menu serves every widget of the main window; About windows
     // are toplevels of their own and do not get it.
