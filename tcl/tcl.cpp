@@ -29,10 +29,6 @@ Obj::Obj(Tcl_Obj* obj) noexcept : m_obj(obj) {
 Obj::Obj(std::string_view text)
     : Obj(Tcl_NewStringObj(text.data(), static_cast<Tcl_Size>(text.size()))) {}
 
-Obj::Obj(int value) : Obj(Tcl_NewIntObj(value)) {}
-
-Obj::Obj(double value) : Obj(Tcl_NewDoubleObj(value)) {}
-
 Obj Obj::list(std::initializer_list<Obj> elements) {
     std::vector<Tcl_Obj*> objv(elements.size());
     std::ranges::transform(elements, objv.begin(), &Obj::get);
@@ -78,8 +74,6 @@ std::optional<int> int_if_any(const Obj& value) {
     }
     return result;
 }
-
-Interp::Interp() : InterpRef(Tcl_CreateInterp()) {}
 
 Interp::~Interp() {
     if (m_interp != nullptr) {

@@ -56,8 +56,8 @@ public:
     Obj(std::string_view text);
     Obj(const char* text) : Obj(std::string_view(text)) {}
     Obj(const std::string& text) : Obj(std::string_view(text)) {}
-    Obj(int value);
-    Obj(double value);
+    Obj(int value) : Obj(Tcl_NewIntObj(value)) {}
+    Obj(double value) : Obj(Tcl_NewDoubleObj(value)) {}
     // A list of `elements`, for the scripts Tk runs later (-command, bind).
     static Obj list(std::initializer_list<Obj> elements);
     // Binary data, such as an image's, kept as bytes rather than text.
@@ -103,8 +103,7 @@ std::optional<int> int_if_any(const Obj& value);
 
 // Runs the command whose words are `words` in `interp`, at global level, and returns Tcl's code,
 // leaving the result or the error in the interpreter. Each word reaches the command as it is:
-// nothing is substituted or parsed as script. For code that is handed an interpreter it does not
-// own; Interp::call is this, with the code checked.
+// nothing is substituted or parsed as script.
 int evaluate(Tcl_Interp* interp, std::span<const Obj> words);
 
 // An interpreter that other code owns, such as the program's as a module is handed it: the calls
@@ -114,12 +113,9 @@ public:
     explicit InterpRef(Tcl_Interp* interp = nullptr) noexcept : m_interp(interp) {}
     Tcl_Interp* get() const noexcept { return m_interp; }
 
-    // Runs the command whose words are `words`, at global level, and returns its result. Each
-    // word reaches the command as it is: nothing is substituted or parsed as script.
+    // evaluate() with its code checked: returns the command's result.
     Obj call(std::span<const Obj> words) const;
-    Obj call(std::initializer_list<Obj> words) const {
-        return call(std::span(words.begin(), words.size()));
-    }
+    Obj call(std::initializer_list<Obj> words) const { return call(std::span<const Obj>(words)); }
 
     // Throws Error with the interpreter's message when `code` is not TCL_OK.
     void check(int code) const;
@@ -139,7 +135,7 @@ private:
 // An InterpRef that owns its interpreter: created in the constructor, deleted in the destructor.
 class Interp : public InterpRef {
 public:
-    Interp();
+    Interp() : InterpRef(Tcl_CreateInterp()) {}
     // Moved, never copied or assigned.
     Interp(Interp&& other) noexcept : InterpRef(std::exchange(other.m_interp, nullptr)) {}
     ~Interp();

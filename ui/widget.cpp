@@ -2,6 +2,8 @@
 
 #include "ui/widget.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "ui/guards/pinned_options.hpp"
@@ -28,9 +30,7 @@ Widget::Widget(const Widget& parent, std::string_view name)
 // value that Tk cannot use is dropped for this widget.
 void Widget::create(std::string_view kind, std::initializer_list<tcl::Obj> options) const {
     std::vector<tcl::Obj> words = {kind, m_path};
-    for (const std::string_view word : pinned_options(kind)) {
-        words.emplace_back(word);
-    }
+    std::ranges::copy(pinned_options(kind), std::back_inserter(words));
     words.insert(words.end(), options);
     call_despite_resources(*m_interp, words, kind);
 }

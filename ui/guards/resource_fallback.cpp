@@ -1,6 +1,5 @@
-// Dropping an X resource value that Tk cannot use for one option of one window: a widget of the
-// same kind made aside tries each resource value the window would read, and each value it refuses
-// is held at Tk's default for that window before the creation runs again.
+// Dropping, for one option of one window, an X resource value that Tk cannot use, as tried on a
+// widget of the same kind made aside.
 
 #include "ui/guards/resource_fallback.hpp"
 
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -115,9 +115,7 @@ public:
           m_path("." + m_name) {
         hold_plain_values(kind);
         std::vector<tcl::Obj> words = {kind, m_path};
-        for (const std::string_view word : pinned_options(kind)) {
-            words.emplace_back(word);
-        }
+        std::ranges::copy(pinned_options(kind), std::back_inserter(words));
         interp.call(words);
         const auto appearance = appearance_options();
         for (const tcl::Obj& entry : interp.to_list(interp.call({m_path, "configure"}))) {
