@@ -63,11 +63,9 @@ tcl::Interp start_toolkit() {
     try {
         init_tk_despite_resources(interp, PROGRAM_CLASS);
     } catch (const tcl::Error& error) {
-        throw tcl::Error(error.error_code().starts_with("TK NO_DISPLAY") ||
-                                 error.error_code().starts_with("TK DISPLAY")
-                             ? "cannot open the display: "
-                             : "cannot start Tk: ",
-                         error);
+        const bool no_display = error.error_code().starts_with("TK NO_DISPLAY") ||
+                                error.error_code().starts_with("TK DISPLAY");
+        throw tcl::Error(no_display ? "cannot open the display: " : "cannot start Tk: ", error);
     }
     // What Tk_Init left of argv (nothing) is not the program's to keep.
     Tcl_UnsetVar(interp.get(), "argv", TCL_GLOBAL_ONLY);
