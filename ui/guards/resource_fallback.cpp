@@ -113,7 +113,12 @@ public:
         : m_interp(interp),
           m_name("brisvane_trial_" + std::to_string(serial(kind))),
           m_path("." + m_name) {
-        hold_plain_values(kind);
+        // Adding an entry the database holds already replaces it: trials leave no growth behind.
+        for (const std::string_view option : appearance_options()) {
+            for (const std::string& name : database_names(option)) {
+                hold(m_interp, std::string("*").append(m_name), name, plain_value(kind, option));
+            }
+        }
         std::vector<tcl::Obj> words = {kind, m_path};
         std::ranges::copy(pinned_options(kind), std::back_inserter(words));
         interp.call(words);
@@ -159,15 +164,6 @@ private:
             kinds.emplace_back(kind);
         }
         return static_cast<std::size_t>(std::ranges::find(kinds, kind) - kinds.begin());
-    }
-
-    // Adding an entry the database holds already replaces it: trials leave no growth behind.
-    void hold_plain_values(std::string_view kind) {
-        for (const std::string_view option : appearance_options()) {
-            for (const std::string& name : database_names(option)) {
-                hold(m_interp, std::string("*").append(m_name), name, plain_value(kind, option));
-            }
-        }
     }
 
     tcl::InterpRef m_interp;
