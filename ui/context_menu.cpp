@@ -18,23 +18,16 @@ void make_menu(const Widget& w) {
     the_menu = menu.path();
 }
 
-namespace {
-
-// Points Cut and Copy at `w`, the widget under the pointer, and About.. at `about_script`, then
-// pops the menu up at (`x_root`, `y_root`) on the screen with no entry preselected. The actions
-// are set afresh at every pop-up, so they always reach the widget just clicked. Each is a list,
-// so the widget's name stays one word whatever it holds.
-void show_menu(tcl::Interp& interp, const tcl::Obj& w, int x_root, int y_root,
-               const tcl::Obj& about_script) {
-    interp.call({the_menu, "entryconfigure", "Cut", "-command",
-                 tcl::Obj::list({"event", "generate", w, "<<Cut>>"})});
-    interp.call({the_menu, "entryconfigure", "Copy", "-command",
-                 tcl::Obj::list({"event", "generate", w, "<<Copy>>"})});
-    interp.call({the_menu, "entryconfigure", "About..", "-command", about_script});
-    interp.call({"tk_popup", the_menu, x_root, y_root});
+// The actions are set afresh at every pop-up, so they always reach the widget just clicked. Each
+// is a list, so the widget's name stays one word whatever it holds.
+void ContextMenu::show_menu(const tcl::Obj& w, int x_root, int y_root) {
+    m_interp.call({the_menu, "entryconfigure", "Cut", "-command",
+                   tcl::Obj::list({"event", "generate", w, "<<Cut>>"})});
+    m_interp.call({the_menu, "entryconfigure", "Copy", "-command",
+                   tcl::Obj::list({"event", "generate", w, "<<Copy>>"})});
+    m_interp.call({the_menu, "entryconfigure", "About..", "-command", m_about});
+    m_interp.call({"tk_popup", the_menu, x_root, y_root});
 }
-
-}  // namespace
 
 ContextMenu::ContextMenu(tcl::Interp& interp, std::function<void()> open_about)
     : m_interp(interp), m_commands(interp) {
@@ -46,8 +39,7 @@ ContextMenu::ContextMenu(tcl::Interp& interp, std::function<void()> open_about)
 void ContextMenu::bind(const Widget& toplevel) {
     const tcl::Obj show = m_commands.add("show_menu", [this](std::span<const tcl::Obj> event) {
         tcl::expect_arguments(event, 3, "show_menu takes the widget and the pointer's x and y");
-        show_menu(m_interp, event[0], m_interp.to_int(event[1]), m_interp.to_int(event[2]),
-                  m_about);
+        show_menu(event[0], m_interp.to_int(event[1]), m_interp.to_int(event[2]));
     });
     // Makes the menu's first entry active, if it is still open.
     const tcl::Obj first_entry =
@@ -63,8 +55,7 @@ void ContextMenu::bind(const Widget& toplevel) {
             const auto place = [&](const char* what) {
                 return m_interp.to_int(m_interp.call({"winfo", what, event[0]}));
             };
-            show_menu(m_interp, event[0], place("rootx"), place("rooty") + place("height"),
-                      m_about);
+            show_menu(event[0], place("rootx"), place("rooty") + place("height"));
             // Opened by keyboard, its first entry is active, as in other desktop programs. Once
             // Tk has handled the pointer's crossing into the menu that its grab queued, which
             // makes the entry under the pointer (none) the active one.

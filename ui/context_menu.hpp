@@ -31,6 +31,10 @@ public:
     void bind(const Widget& toplevel);
 
 private:
+    // Points Cut and Copy at `w`, the widget under the pointer, and About.. at its action, then
+    // pops the menu up at (`x_root`, `y_root`) on the screen with no entry preselected.
+    void show_menu(const tcl::Obj& w, int x_root, int y_root);
+
     tcl::Interp& m_interp;
     tcl::Obj m_about;  // the script of About..
     Commands m_commands;
