@@ -15,7 +15,7 @@ constexpr const char* HINT_VALUE = "secret";
 SecretClipboard::SecretClipboard(tcl::Interp& interp) : m_interp(interp), m_commands(interp) {
     const tcl::Obj note = m_commands.add("note_selection", [this](std::span<const tcl::Obj> row) {
         tcl::expect_arguments(row, 1, "takes the row that is cut or copied from");
-        note_selection(row[0]);
+        m_row_has_selection = m_interp.to_int(m_interp.call({row[0], "selection", "present"})) != 0;
     });
     const tcl::Obj mark = m_commands.add("mark_clipboard", [this](std::span<const tcl::Obj> row) {
         tcl::expect_arguments(row, 1, "takes the row that is cut or copied from");
@@ -38,10 +38,6 @@ void SecretClipboard::mark(const Widget& row, const Widget& toplevel) const {
     // nothing after it, for the few bytes a mark has.
     m_interp.call({"selection", "handle", "-selection", "PRIMARY", "-type", HINT_TYPE, row.path(),
                    tcl::Obj::list({"string", "range", HINT_VALUE})});
-}
-
-void SecretClipboard::note_selection(const tcl::Obj& row) {
-    m_row_has_selection = m_interp.to_int(m_interp.call({row, "selection", "present"})) != 0;
 }
 
 // Tk tells the X server it owns the clipboard only when it did not own it already; told again at
