@@ -157,7 +157,7 @@ Command::Command(InterpRef interp, std::string_view name, Callback callback)
         Binding{std::make_shared<const Callback>(std::move(callback)), this});
     m_token = Tcl_CreateObjCommand(m_interp, full_name.c_str(), invoke, binding.get(), forget);
     if (m_token == nullptr) {
-        throw Error("cannot create the command " + std::string(name) +
+        throw Error("cannot create the command " + full_name +
                     ": the interpreter is being deleted");
     }
     m_binding = binding.release();  // from here on the delete proc owns it

@@ -19,7 +19,12 @@ SecretClipboard::SecretClipboard(tcl::Interp& interp) : m_interp(interp), m_comm
     });
     const tcl::Obj mark = m_commands.add("mark_clipboard", [this](std::span<const tcl::Obj> row) {
         tcl::expect_arguments(row, 1, "takes the row that is cut or copied from");
-        mark_clipboard(row[0]);
+        if (m_row_has_selection) {
+            m_interp.call({"clipboard", "append", "-displayof", row[0], "-type", HINT_TYPE, "--",
+                           HINT_VALUE});
+            m_interp.call({"after", "idle", tcl::Obj::list({m_announce})});
+        }
+        m_row_has_selection = false;
     });
     m_announce = m_commands.add("announce_clipboard",
                                 [this](std::span<const tcl::Obj>) { announce_clipboard(); });
@@ -53,15 +58,6 @@ void SecretClipboard::announce_clipboard() const {
     if (owner != None && Tk_IdToWindow(display, owner) != nullptr) {
         XSetSelectionOwner(display, clipboard, owner, CurrentTime);
     }
-}
-
-void SecretClipboard::mark_clipboard(const tcl::Obj& row) {
-    if (m_row_has_selection) {
-        m_interp.call(
-            {"clipboard", "append", "-displayof", row, "-type", HINT_TYPE, "--", HINT_VALUE});
-        m_interp.call({"after", "idle", tcl::Obj::list({m_announce})});
-    }
-    m_row_has_selection = false;
 }
 
 }  // namespace ui

@@ -23,7 +23,6 @@ public:
     void mark(const Widget& row, const Widget& toplevel) const;
 
 private:
-    void mark_clipboard(const tcl::Obj& row);
     void announce_clipboard() const;
 
     tcl::Interp& m_interp;
