@@ -21,6 +21,11 @@ tcl::Obj Commands::add(std::string_view name, tcl::Command::Callback callback) {
         .name();
 }
 
+tcl::Obj Commands::action(std::string_view name, std::function<void()> run) {
+    return tcl::Obj::list(
+        {add(name, [run = std::move(run)](std::span<const tcl::Obj>) { run(); })});
+}
+
 void Commands::bind(const tcl::Obj& tag, std::string_view event, const tcl::Obj& script) {
     m_interp.call({"bind", tag, event, script});
     m_bindings.emplace_back(tag, std::string(event));

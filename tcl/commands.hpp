@@ -5,6 +5,7 @@
 // go before anything their callbacks capture. Commands, and so an object that holds one, is never
 // copied or moved: its commands' callbacks point at the object.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,8 @@ public:
 
     // Registers `callback` as "::brisvane::" + `name`; returns its fully qualified name.
     tcl::Obj add(std::string_view name, tcl::Command::Callback callback);
+    // The same for `run`, which takes no arguments; returns the script that runs it.
+    tcl::Obj action(std::string_view name, std::function<void()> run);
     // Binds `script`, a list, to `event` on `tag` (a window's path or a class).
     void bind(const tcl::Obj& tag, std::string_view event, const tcl::Obj& script);
 

@@ -31,9 +31,7 @@ void ContextMenu::show_menu(const tcl::Obj& w, int x_root, int y_root) {
 
 ContextMenu::ContextMenu(tcl::Interp& interp, std::function<void()> open_about)
     : m_interp(interp), m_commands(interp) {
-    m_about = tcl::Obj::list({m_commands.add(
-        "open_new_window",
-        [open_about = std::move(open_about)](std::span<const tcl::Obj>) { open_about(); })});
+    m_about = m_commands.action("open_new_window", std::move(open_about));
 }
 
 void ContextMenu::bind(const Widget& toplevel) {
@@ -42,12 +40,11 @@ void ContextMenu::bind(const Widget& toplevel) {
         show_menu(event[0], m_interp.to_int(event[1]), m_interp.to_int(event[2]));
     });
     // Makes the menu's first entry active, if it is still open.
-    const tcl::Obj first_entry =
-        m_commands.add("menu_first_entry", [this](std::span<const tcl::Obj>) {
-            if (m_interp.to_int(m_interp.call({"winfo", "viewable", the_menu})) != 0) {
-                m_interp.call({"::tk::MenuFirstEntry", the_menu});
-            }
-        });
+    const tcl::Obj first_entry = m_commands.action("menu_first_entry", [this] {
+        if (m_interp.to_int(m_interp.call({"winfo", "viewable", the_menu})) != 0) {
+            m_interp.call({"::tk::MenuFirstEntry", the_menu});
+        }
+    });
     // The break keeps Tk's own F10 binding for menu bars out.
     const tcl::Obj show_here =
         m_commands.add("show_menu_here", [this, first_entry](std::span<const tcl::Obj> event) {
@@ -59,7 +56,7 @@ void ContextMenu::bind(const Widget& toplevel) {
             // Opened by keyboard, its first entry is active, as in other desktop programs. Once
             // Tk has handled the pointer's crossing into the menu that its grab queued, which
             // makes the entry under the pointer (none) the active one.
-            m_interp.call({"after", "idle", tcl::Obj::list({first_entry})});
+            m_interp.call({"after", "idle", first_entry});
             throw tcl::Break();
         });
     m_commands.bind(toplevel.path(), "<Button-3>", tcl::Obj::list({show, "%W", "%X", "%Y"}));

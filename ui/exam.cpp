@@ -79,11 +79,11 @@ void Exam::Window() {
     slider.pack({"-side", "top"});
 
     PasswordButton.create("button", {"-text", "New Password", "-width", 15, "-command",
-                                     action("myButton", [this] { myButton(); })});
+                                     m_commands.action("myButton", [this] { myButton(); })});
     PasswordButton.pack({"-side", "top", "-padx", px(5), "-pady", px(5)});
 
     ExitButton.create("button", {"-text", "Exit", "-width", 20, "-borderwidth", px(3), "-command",
-                                 action("onExit", [this] { onExit(); })});
+                                 m_commands.action("onExit", [this] { onExit(); })});
     ExitButton.pack({"-side", "bottom", "-padx", px(5), "-pady", px(5)});
 
     // Tk puts the row, the kind of edit (1 an insertion) and the text it would insert in place of
@@ -151,12 +151,6 @@ void Exam::answer_whether_row_edit_fits(std::span<const tcl::Obj> edit) {
         fits = held + Tcl_GetCharLength(edit[2].get()) <= MAX_ROW_CHARACTERS;
     }
     Tcl_SetObjResult(interp().get(), tcl::Obj(fits ? 1 : 0).get());
-}
-
-// Registers `run` as a command that takes no arguments; returns the script that runs it.
-tcl::Obj Exam::action(std::string_view name, std::function<void()> run) {
-    return tcl::Obj::list(
-        {m_commands.add(name, [run = std::move(run)](std::span<const tcl::Obj>) { run(); })});
 }
 
 }  // namespace ui

@@ -53,7 +53,6 @@ public:
 private:
     void add_row(const generator::Secret& password);
     void tell_no_password(const std::string& reason);
-    tcl::Obj action(std::string_view name, std::function<void()> run);
     void answer_whether_row_edit_fits(std::span<const tcl::Obj> edit);
 
     PasswordMaker m_make_password;

@@ -34,8 +34,7 @@ void RowList::make_view() {
             words.insert(words.end(), arguments.begin(), arguments.end());
             m_interp.call(words);
         });
-    const tcl::Obj resized =
-        m_commands.add("rows_resized", [this](std::span<const tcl::Obj>) { view_resized(); });
+    const tcl::Obj resized = m_commands.action("rows_resized", [this] { view_resized(); });
     const tcl::Obj wheeled = m_commands.add("rows_wheel", [this](std::span<const tcl::Obj> event) {
         tcl::expect_arguments(event, 2, "rows_wheel takes the widget and the rows to move");
         wheel(event[0].str(), m_interp.to_int(event[1]));
@@ -67,7 +66,7 @@ void RowList::make_view() {
     m_view.pack({"-side", "left", "-fill", "both", "-expand", 1});
     m_frame.pack({"-side", "top", "-fill", "y", "-expand", 1});
 
-    m_commands.bind(m_view.path(), "<Configure>", tcl::Obj::list({resized}));
+    m_commands.bind(m_view.path(), "<Configure>", resized);
     // On the toplevel, so that they serve every row and the space between them with one binding.
     m_commands.bind(m_toplevel.path(), "<Button-4>", tcl::Obj::list({wheeled, "%W", -WHEEL_ROWS}));
     m_commands.bind(m_toplevel.path(), "<Button-5>", tcl::Obj::list({wheeled, "%W", WHEEL_ROWS}));

@@ -22,12 +22,11 @@ SecretClipboard::SecretClipboard(tcl::Interp& interp) : m_interp(interp), m_comm
         if (m_row_has_selection) {
             m_interp.call({"clipboard", "append", "-displayof", row[0], "-type", HINT_TYPE, "--",
                            HINT_VALUE});
-            m_interp.call({"after", "idle", tcl::Obj::list({m_announce})});
+            m_interp.call({"after", "idle", m_announce});
         }
         m_row_has_selection = false;
     });
-    m_announce = m_commands.add("announce_clipboard",
-                                [this](std::span<const tcl::Obj>) { announce_clipboard(); });
+    m_announce = m_commands.action("announce_clipboard", [this] { announce_clipboard(); });
     for (const char* event : {"<<Cut>>", "<<Copy>>"}) {
         m_commands.bind(BEFORE_CLASS_TAG, event, tcl::Obj::list({note, "%W"}));
         m_commands.bind(AFTER_CLASS_TAG, event, tcl::Obj::list({mark, "%W"}));

@@ -28,7 +28,7 @@ private:
     tcl::Interp& m_interp;
     bool m_row_has_selection = false;
     Commands m_commands;
-    tcl::Obj m_announce;
+    tcl::Obj m_announce;  // the script that announces the clipboard
 };
 
 }  // namespace ui
