@@ -110,7 +110,11 @@ void Exam::myButton() {
     try {
         add_row(m_make_password(length));
     } catch (const generator::RandomSourceError& error) {
-        tell_no_password(error.what());
+        const tcl::Obj words[] = {"tk_messageBox", "-parent", parent.path(), "-icon",
+                                  "error",         "-title",  PROGRAM_TITLE, "-message",
+                                  NO_PASSWORD,     "-detail", error.what()};
+        // Tk builds the message box in Tcl, reading resources for each of its windows.
+        call_despite_resources(interp(), words, "");
     }
 }
 
@@ -131,14 +135,6 @@ void Exam::add_row(const generator::Secret& password) {
                    row.call({"configure", "-validate", "key", "-validatecommand", m_row_edit_check,
                              "-invalidcommand", "bell"});
                });
-}
-
-void Exam::tell_no_password(const std::string& reason) {
-    const tcl::Obj words[] = {"tk_messageBox", "-parent", parent.path(), "-icon",
-                              "error",         "-title",  PROGRAM_TITLE, "-message",
-                              NO_PASSWORD,     "-detail", reason};
-    // Tk builds the message box in Tcl, reading resources for each of its windows.
-    call_despite_resources(interp(), words, "");
 }
 
 // Answers Tk's question before an edit of a row: 1 when the row still holds at most

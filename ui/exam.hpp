@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <span>
-#include <string>
 
 #include "generator/password.hpp"
 #include "tcl/commands.hpp"
@@ -52,7 +51,6 @@ public:
 
 private:
     void add_row(const generator::Secret& password);
-    void tell_no_password(const std::string& reason);
     void answer_whether_row_edit_fits(std::span<const tcl::Obj> edit);
 
     PasswordMaker m_make_password;
