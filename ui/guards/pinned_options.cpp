@@ -5,20 +5,15 @@
 
 #include <tk.h>
 
-#include <algorithm>
 #include <array>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
 namespace {
-
-struct KindOptions {
-    std::string_view kind;
-    std::span<const std::string_view> words;
-};
 
 // The defaults of the Tk built against, where 8.6 and 9 differ: Tk 9 says an index of no
 // character, such as -underline's, with "" rather than -1, and gives a menu no tear-off entry.
@@ -110,7 +105,7 @@ constexpr std::string_view THEMED_LABEL[] = {
     "-justify", "left", "-state", "normal", "-style", "", "-takefocus", "", "-text", "",
     "-textvariable", "", "-underline", NO_INDEX, "-width", "", "-wraplength", ""};
 
-constexpr KindOptions KINDS[] = {
+constexpr std::pair<std::string_view, std::span<const std::string_view>> KINDS[] = {
     {"entry", ENTRY}, {"button", BUTTON}, {"scale", SCALE}, {"label", LABEL},
     {"toplevel", TOPLEVEL}, {"frame", FRAME}, {"menu", MENU}, {"canvas", CANVAS},
     {"scrollbar", SCROLLBAR}, {"ttk::frame", THEMED_FRAME}, {"ttk::label", THEMED_LABEL},
@@ -156,9 +151,10 @@ constexpr std::array<std::string_view, 2> DATABASE[] = {
 }  // namespace
 
 std::span<const std::string_view> pinned_options(std::string_view kind) {
-    const auto* const known = std::ranges::find(KINDS, kind, &KindOptions::kind);
-    if (known != std::end(KINDS)) {
-        return known->words;
+    for (const auto& [known, words] : KINDS) {
+        if (known == kind) {
+            return words;
+        }
     }
     throw std::invalid_argument("no pinned options for widgets of the kind " + std::string(kind));
 }
