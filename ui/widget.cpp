@@ -10,17 +10,6 @@
 #include "ui/guards/resource_fallback.hpp"
 
 namespace ui {
-namespace {
-
-// `head` followed by `tail`, as the words of one call.
-std::vector<tcl::Obj> words_of(std::initializer_list<tcl::Obj> head,
-                               std::initializer_list<tcl::Obj> tail) {
-    std::vector<tcl::Obj> words(head);
-    words.insert(words.end(), tail);
-    return words;
-}
-
-}  // namespace
 
 Widget::Widget(const Widget& parent, std::string_view name)
     : Widget(*parent.m_interp,
@@ -36,7 +25,9 @@ void Widget::create(std::string_view kind, std::initializer_list<tcl::Obj> optio
 }
 
 void Widget::pack(std::initializer_list<tcl::Obj> options) const {
-    m_interp->call(words_of({"pack", m_path}, options));
+    std::vector<tcl::Obj> words = {"pack", m_path};
+    words.insert(words.end(), options);
+    m_interp->call(words);
 }
 
 void Widget::insert_secret(const tcl::Obj& index, std::string_view secret) const {
@@ -45,7 +36,9 @@ void Widget::insert_secret(const tcl::Obj& index, std::string_view secret) const
 }
 
 tcl::Obj Widget::call(std::initializer_list<tcl::Obj> words) const {
-    return m_interp->call(words_of({m_path}, words));
+    std::vector<tcl::Obj> all = {m_path};
+    all.insert(all.end(), words);
+    return m_interp->call(all);
 }
 
 }  // namespace ui
