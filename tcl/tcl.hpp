@@ -136,7 +136,6 @@ private:
 class Interp : public InterpRef {
 public:
     Interp() : InterpRef(Tcl_CreateInterp()) {}
-    // Moved, never copied or assigned.
     Interp(Interp&& other) noexcept : InterpRef(std::exchange(other.m_interp, nullptr)) {}
     ~Interp();
 };
@@ -157,7 +156,6 @@ public:
     // Registers `callback` as the command `name` for as long as the interpreter has it: the
     // interpreter owns it, and deletes it with itself. Returns its fully qualified name.
     static Obj for_the_interpreter(InterpRef interp, std::string_view name, Callback callback);
-    // Moved, never copied or assigned.
     Command(Command&& other) noexcept;
     ~Command();
 

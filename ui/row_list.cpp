@@ -162,11 +162,10 @@ void RowList::show(int number) {
     m_kept = number;
     const auto [top, height] = view_in_pixels();
     const double row_top = static_cast<double>(number - 1) * m_pitch;
-    const double row_bottom = row_top + m_pitch;
     if (row_top < top) {
         scroll_to(row_top);
-    } else if (row_bottom > top + height) {
-        scroll_to(row_bottom - height);
+    } else if (row_top + m_pitch > top + height) {
+        scroll_to(row_top + m_pitch - height);
     }
 }
 

@@ -330,9 +330,7 @@ tcl::Obj call_despite_resources(tcl::Interp& interp, std::span<const tcl::Obj> w
     for (int round = 0;; ++round) {
         try {
             tcl::Obj result = interp.call(words);
-            if (!kind.empty()) {
-                report_held_font(interp, words, kind);
-            }
+            report_held_font(interp, words, kind);
             return result;
         } catch (const tcl::Error&) {
             // Each round holds every value the database gives that Tk cannot use; a second is
