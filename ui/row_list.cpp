@@ -86,10 +86,6 @@ std::string RowList::page_tag(int number) {
     return tag;
 }
 
-Widget RowList::page(int number) const {
-    return Widget(m_view, page_tag(number));
-}
-
 Widget RowList::add(std::initializer_list<tcl::Obj> options,
                     std::initializer_list<tcl::Obj> packing,
                     const std::function<void(const Widget& row)>& fill) {
@@ -98,7 +94,7 @@ Widget RowList::add(std::initializer_list<tcl::Obj> options,
         m_view_made = true;
     }
     const int number = m_count + 1;
-    const Widget row_page = page(number);
+    const Widget row_page(m_view, page_tag(number));
     // Every row before this one was made whole, so a page is full before the next begins.
     const bool new_page = (number - 1) % PAGE_ROWS == 0;
     const Widget row(row_page, std::string(ROW_WINDOW) + std::to_string(number));
@@ -144,7 +140,8 @@ void RowList::measure(const Widget& row) {
 }
 
 std::string RowList::path(int number) const {
-    return page(number).path() + "." + std::string(ROW_WINDOW) + std::to_string(number);
+    return m_view.path() + "." + page_tag(number) + "." + std::string(ROW_WINDOW) +
+           std::to_string(number);
 }
 
 // The number after the last ROW_WINDOW in `path` is the only one it can name.

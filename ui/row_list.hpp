@@ -52,7 +52,6 @@ private:
     void make_view();
     void measure(const Widget& row);
     static std::string page_tag(int number);
-    Widget page(int number) const;
     std::pair<double, double> view_in_pixels();
     void scroll_to(double top);
     void view_resized();
