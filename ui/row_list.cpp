@@ -116,8 +116,15 @@ Widget RowList::add(std::initializer_list<tcl::Obj> options,
         throw;
     }
     ++m_count;
+    // The first row sets every row's pitch and width, and the column the pages stand in.
     if (m_count == 1) {
-        measure(row);
+        const tcl::Obj packing = m_interp.call({"pack", "info", row.path()});
+        m_pitch = m_interp.to_int(m_interp.call({"winfo", "reqheight", row.path()})) +
+                  2 * m_interp.to_int(m_interp.call({"dict", "get", packing, "-pady"}));
+        m_width = m_interp.to_int(m_interp.call({"winfo", "reqwidth", row.path()})) +
+                  2 * m_interp.to_int(m_interp.call({"dict", "get", packing, "-padx"}));
+        m_middle = m_width / 2;
+        m_view.call({"coords", page_tag(1), m_middle, 0});
     }
     // The view asks for the room of every row; the window's maximum size and the packer decide
     // how much of it it gets.
@@ -126,17 +133,6 @@ Widget RowList::add(std::initializer_list<tcl::Obj> options,
                  tcl::Obj::list({0, 0, m_width, height})});
     show(m_count);
     return row;
-}
-
-// The first row sets every row's pitch and width, and the column the pages stand in.
-void RowList::measure(const Widget& row) {
-    const tcl::Obj packing = m_interp.call({"pack", "info", row.path()});
-    m_pitch = m_interp.to_int(m_interp.call({"winfo", "reqheight", row.path()})) +
-              2 * m_interp.to_int(m_interp.call({"dict", "get", packing, "-pady"}));
-    m_width = m_interp.to_int(m_interp.call({"winfo", "reqwidth", row.path()})) +
-              2 * m_interp.to_int(m_interp.call({"dict", "get", packing, "-padx"}));
-    m_middle = m_width / 2;
-    m_view.call({"coords", page_tag(1), m_middle, 0});
 }
 
 std::string RowList::path(int number) const {

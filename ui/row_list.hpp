@@ -50,7 +50,6 @@ public:
 
 private:
     void make_view();
-    void measure(const Widget& row);
     static std::string page_tag(int number);
     std::pair<double, double> view_in_pixels();
     void scroll_to(double top);

@@ -243,12 +243,10 @@ int hold_refused_for_dialogs(tcl::InterpRef interp) {
         std::string_view kind;
         const BareWindow& window;
         std::string pattern;
-    } parts[] = {
-        {"toplevel", dialog, "*Dialog"},
-        {"ttk::frame", frame, "*Dialog*TFrame"},
-        {"ttk::label", label, "*Dialog*TLabel"},
-        {"ttk::button", button, "*Dialog*TButton"},
-    };
+    } parts[] = {{"toplevel", dialog, "*Dialog"},
+                 {"ttk::frame", frame, "*Dialog*TFrame"},
+                 {"ttk::label", label, "*Dialog*TLabel"},
+                 {"ttk::button", button, "*Dialog*TButton"}};
     int held = 0;
     for (const auto& [kind, window, pattern] : parts) {
         if (window.get() != nullptr) {
