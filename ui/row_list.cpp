@@ -118,11 +118,11 @@ Widget RowList::add(std::initializer_list<tcl::Obj> options,
     ++m_count;
     // The first row sets every row's pitch and width, and the column the pages stand in.
     if (m_count == 1) {
-        const tcl::Obj packing = m_interp.call({"pack", "info", row.path()});
+        const tcl::Obj packed = m_interp.call({"pack", "info", row.path()});
         m_pitch = m_interp.to_int(m_interp.call({"winfo", "reqheight", row.path()})) +
-                  2 * m_interp.to_int(m_interp.call({"dict", "get", packing, "-pady"}));
+                  2 * m_interp.to_int(m_interp.call({"dict", "get", packed, "-pady"}));
         m_width = m_interp.to_int(m_interp.call({"winfo", "reqwidth", row.path()})) +
-                  2 * m_interp.to_int(m_interp.call({"dict", "get", packing, "-padx"}));
+                  2 * m_interp.to_int(m_interp.call({"dict", "get", packed, "-padx"}));
         m_middle = m_width / 2;
         m_view.call({"coords", page_tag(1), m_middle, 0});
     }
