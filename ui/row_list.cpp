@@ -34,7 +34,17 @@ void RowList::make_view() {
             words.insert(words.end(), arguments.begin(), arguments.end());
             m_interp.call(words);
         });
-    const tcl::Obj resized = m_commands.action("rows_resized", [this] { view_resized(); });
+    // Keeps the pages in the middle of a view made wider than the rows, and the kept row in view
+    // of a view made shorter.
+    const tcl::Obj resized = m_commands.action("rows_resized", [this] {
+        m_middle = m_interp.to_int(m_interp.call({"winfo", "width", m_view.path()})) / 2;
+        for (int first = 1; first <= m_count; first += PAGE_ROWS) {
+            m_view.call({"coords", page_tag(first), m_middle, (first - 1) * m_pitch});
+        }
+        if (m_kept > 0) {
+            show(m_kept);
+        }
+    });
     const tcl::Obj wheeled = m_commands.add("rows_wheel", [this](std::span<const tcl::Obj> event) {
         tcl::expect_arguments(event, 2, "rows_wheel takes the widget and the rows to move");
         wheel(event[0].str(), m_interp.to_int(event[1]));
@@ -174,18 +184,6 @@ std::pair<double, double> RowList::view_in_pixels() {
 void RowList::scroll_to(double top) {
     const double total = static_cast<double>(m_count) * m_pitch;
     m_view.call({"yview", "moveto", std::max(0.0, top) / total});
-}
-
-// Keeps the pages in the middle of a view made wider than the rows, and the kept row in view of
-// a view made shorter.
-void RowList::view_resized() {
-    m_middle = m_interp.to_int(m_interp.call({"winfo", "width", m_view.path()})) / 2;
-    for (int first = 1; first <= m_count; first += PAGE_ROWS) {
-        m_view.call({"coords", page_tag(first), m_middle, (first - 1) * m_pitch});
-    }
-    if (m_kept > 0) {
-        show(m_kept);
-    }
 }
 
 // The scrollbar shows only while some rows are out of view.

@@ -66,10 +66,9 @@ double bounded_dpi(std::optional<double> dpi) {
     return std::clamp(dpi.value_or(BASE_DPI), BASE_DPI, MAX_DPI);
 }
 
-// Xft reads Xft.dpi and Xft.scale from the resources itself when it makes the first font. Its
-// defaults are set here first, from what it would read, with the dots per inch the program uses
-// and no scale of its own, so that a resource cannot make it draw glyphs too large for the X
-// server.
+// Xft reads Xft.dpi and Xft.scale from the resources itself at its first font. Its defaults are
+// set first, from what it would read, with the program's dots per inch and no scale of its own,
+// so that no resource can make it draw glyphs too large for the X server.
 void bound_font_library_scale(Display* display, double dpi) {
     FcPattern* const defaults = FcPatternCreate();
     if (defaults == nullptr) {
