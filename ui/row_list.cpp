@@ -25,7 +25,15 @@ void RowList::make_view() {
     const tcl::Obj scrolled =
         m_commands.add("rows_scrolled", [this](std::span<const tcl::Obj> view) {
             tcl::expect_arguments(view, 2, "rows_scrolled takes the first and last fraction");
-            view_scrolled(view[0], view[1]);
+            m_bar.call({"set", view[0], view[1]});
+            // The scrollbar shows only while some rows are out of view.
+            const bool needed = m_interp.to_double(view[0]) > 0 || m_interp.to_double(view[1]) < 1;
+            if (needed && !m_bar_shown) {
+                m_bar.pack({"-side", "right", "-fill", "y", "-before", m_view.path()});
+            } else if (!needed && m_bar_shown) {
+                m_interp.call({"pack", "forget", m_bar.path()});
+            }
+            m_bar_shown = needed;
         });
     const tcl::Obj scroll_bar_moved =
         m_commands.add("rows_yview", [this](std::span<const tcl::Obj> arguments) {
@@ -184,18 +192,6 @@ std::pair<double, double> RowList::view_in_pixels() {
 void RowList::scroll_to(double top) {
     const double total = static_cast<double>(m_count) * m_pitch;
     m_view.call({"yview", "moveto", std::max(0.0, top) / total});
-}
-
-// The scrollbar shows only while some rows are out of view.
-void RowList::view_scrolled(const tcl::Obj& first, const tcl::Obj& last) {
-    m_bar.call({"set", first, last});
-    const bool needed = m_interp.to_double(first) > 0 || m_interp.to_double(last) < 1;
-    if (needed && !m_bar_shown) {
-        m_bar.pack({"-side", "right", "-fill", "y", "-before", m_view.path()});
-    } else if (!needed && m_bar_shown) {
-        m_interp.call({"pack", "forget", m_bar.path()});
-    }
-    m_bar_shown = needed;
 }
 
 // Only over the rows' frame or a window in it, once there are rows.

@@ -53,7 +53,6 @@ private:
     static std::string page_tag(int number);
     std::pair<double, double> view_in_pixels();
     void scroll_to(double top);
-    void view_scrolled(const tcl::Obj& first, const tcl::Obj& last);
     void wheel(std::string_view path, int rows);
 
     tcl::Interp& m_interp;
