@@ -16,7 +16,19 @@ Keyboard::Keyboard(const Widget& toplevel, std::vector<Widget> above, RowList& r
       m_commands(m_interp) {
     const tcl::Obj move = m_commands.add("move_focus", [this](std::span<const tcl::Obj> event) {
         tcl::expect_arguments(event, 2, "move_focus takes the widget and the step");
-        move_focus(event[0], m_interp.to_int(event[1]));
+        // From a widget outside the order (the window itself, when nothing has the focus yet),
+        // Tk's own traversal finds the first widget, which is the first of the order.
+        const int place = place_of(event[0].str());
+        if (place < 0) {
+            return;
+        }
+        const int places = static_cast<int>(m_above.size() + m_below.size()) + m_rows.count();
+        const std::string to = at_place((place + m_interp.to_int(event[1]) + places) % places);
+        if (const int number = m_rows.number_of(to)) {
+            m_rows.show(number);
+        }
+        m_interp.call({"tk::TabToWindow", to});
+        throw tcl::Break();
     });
     // Tk's own bindings for these virtual events, on the tag "all", come later and would move
     // the focus again in Tk's order; move_focus ends with a break where it moved it.
@@ -63,22 +75,6 @@ std::string Keyboard::at_place(int place) const {
         return m_rows.path(m_rows.count() - (place - above));
     }
     return m_below.at(place - above - m_rows.count()).path();
-}
-
-// From a widget outside the order (the window itself, when nothing has the focus yet), Tk's
-// own traversal finds the first widget, which is the first of the order.
-void Keyboard::move_focus(const tcl::Obj& from, int step) {
-    const int place = place_of(from.str());
-    if (place < 0) {
-        return;
-    }
-    const int places = static_cast<int>(m_above.size() + m_below.size()) + m_rows.count();
-    const std::string to = at_place((place + step + places) % places);
-    if (const int number = m_rows.number_of(to)) {
-        m_rows.show(number);
-    }
-    m_interp.call({"tk::TabToWindow", to});
-    throw tcl::Break();
 }
 
 }  // namespace ui

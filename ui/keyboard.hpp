@@ -22,7 +22,6 @@ public:
              std::vector<Widget> below);
 
 private:
-    void move_focus(const tcl::Obj& from, int step);
     int place_of(const std::string& path) const;
     std::string at_place(int place) const;
 

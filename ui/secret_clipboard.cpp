@@ -26,7 +26,20 @@ SecretClipboard::SecretClipboard(tcl::Interp& interp) : m_interp(interp), m_comm
         }
         m_row_has_selection = false;
     });
-    m_announce = m_commands.action("announce_clipboard", [this] { announce_clipboard(); });
+    // Tk tells the X server it owns the clipboard only when it did not own it already; told again
+    // at each cut or copy, the server tells those who watch the clipboard (a screen reader that
+    // confirms copies, a clipboard manager) of each, not only of the first. It is told once Tk is
+    // idle, after the keys of the copy: a screen reader that hears of the clipboard asks for its
+    // text at once, and Tk answers only from its event loop, not while it hands the reader a key.
+    m_announce = m_commands.action("announce_clipboard", [this] {
+        const Tk_Window main_window = Tk_MainWindow(m_interp.get());
+        Display* const display = Tk_Display(main_window);
+        const Atom clipboard = Tk_InternAtom(main_window, "CLIPBOARD");
+        const Window owner = XGetSelectionOwner(display, clipboard);
+        if (owner != None && Tk_IdToWindow(display, owner) != nullptr) {
+            XSetSelectionOwner(display, clipboard, owner, CurrentTime);
+        }
+    });
     for (const char* event : {"<<Cut>>", "<<Copy>>"}) {
         m_commands.bind(BEFORE_CLASS_TAG, event, tcl::Obj::list({note, "%W"}));
         m_commands.bind(AFTER_CLASS_TAG, event, tcl::Obj::list({mark, "%W"}));
@@ -42,21 +55,6 @@ void SecretClipboard::mark(const Widget& row, const Widget& toplevel) const {
     // nothing after it, for the few bytes a mark has.
     m_interp.call({"selection", "handle", "-selection", "PRIMARY", "-type", HINT_TYPE, row.path(),
                    tcl::Obj::list({"string", "range", HINT_VALUE})});
-}
-
-// Tk tells the X server it owns the clipboard only when it did not own it already; told again at
-// each cut or copy, the server tells those who watch the clipboard (a screen reader that
-// confirms copies, a clipboard manager) of each, not only of the first. It is told once Tk is
-// idle, after the keys of the copy: a screen reader that hears of the clipboard asks for its
-// text at once, and Tk answers only from its event loop, not while it hands the reader a key.
-void SecretClipboard::announce_clipboard() const {
-    const Tk_Window main_window = Tk_MainWindow(m_interp.get());
-    Display* const display = Tk_Display(main_window);
-    const Atom clipboard = Tk_InternAtom(main_window, "CLIPBOARD");
-    const Window owner = XGetSelectionOwner(display, clipboard);
-    if (owner != None && Tk_IdToWindow(display, owner) != nullptr) {
-        XSetSelectionOwner(display, clipboard, owner, CurrentTime);
-    }
 }
 
 }  // namespace ui

@@ -23,8 +23,6 @@ public:
     void mark(const Widget& row, const Widget& toplevel) const;
 
 private:
-    void announce_clipboard() const;
-
     tcl::Interp& m_interp;
     bool m_row_has_selection = false;
     Commands m_commands;
