@@ -95,9 +95,8 @@ void RowList::make_view() {
     m_commands.bind(m_toplevel.path(), "<FocusIn>", tcl::Obj::list({focused, "%W"}));
 }
 
-// Each page is known in the canvas by a tag of the same name. (Appending to the prefix, rather
-// than "p" + std::to_string(...), keeps GCC 12's -Wrestrict from a false alarm in optimised
-// builds.)
+// Each page is known in the canvas by a tag of the same name. (Appending to the prefix, rather than
+// "p" + std::to_string(...), keeps GCC 12's -Wrestrict from a false alarm in optimised builds.)
 std::string RowList::page_tag(int number) {
     std::string tag = "p";
     tag += std::to_string((number - 1) / PAGE_ROWS + 1);

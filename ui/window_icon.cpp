@@ -24,9 +24,8 @@ extern const std::size_t png_128_size;
 
 namespace {
 
-// Makes the icon the default icon of every toplevel window. Tk copies the pixels into the
-// windows' icon property, so the images are deleted at once and hold no memory while the program
-// runs.
+// Makes the icon the default icon of every toplevel window. Tk copies the pixels into the windows'
+// icon property, so the images are deleted at once and hold no memory while the program runs.
 void set_window_icon(tcl::InterpRef interp) {
     const std::span<const unsigned char> sizes[] = {{icon_data::png_48, icon_data::png_48_size},
                                                     {icon_data::png_128, icon_data::png_128_size}};

@@ -9,12 +9,11 @@
 
 namespace ui {
 
-// Reads Xft.dpi from the resources of the interpreter's display. Above 96 it sets the factor
-// that px() applies and Tk's own scaling (pixels per point), so that distances Tk measures in
+// Reads Xft.dpi from the resources of the interpreter's display. Above 96 it sets the factor that
+// px() applies and Tk's own scaling (pixels per point), so that distances Tk measures in
 // millimetres follow too. At 96 or without the resource, nothing changes. It also gives the font
-// library the same dots per inch (without the resource, the screen's own, as Tk alone would),
-// and bounds every font's height by max_font_pixels(); it must run before the first font is
-// made.
+// library the same dots per inch (without the resource, the screen's own, as Tk alone would), and
+// bounds every font's height by max_font_pixels(); it must run before the first font is made.
 void read_desktop_scale(tcl::Interp& interp);
 
 // The dots per inch named by Xft.dpi in `resources` (the text of the RESOURCE_MANAGER property):

@@ -19,9 +19,8 @@ namespace ui {
 tcl::Obj call_despite_resources(tcl::Interp& interp, std::span<const tcl::Obj> words,
                                 std::string_view kind);
 
-// Tk_Init, with the same for the root window, which Tk_Init creates before any command of ours
-// can run: a refused value is held from the second try on. The root window's class is
-// `class_name`.
+// Tk_Init, with the same for the root window, which Tk_Init creates before any command of ours can
+// run: a refused value is held from the second try on. The root window's class is `class_name`.
 void init_tk_despite_resources(tcl::Interp& interp, std::string_view class_name);
 
 }  // namespace ui

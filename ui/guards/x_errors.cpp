@@ -15,8 +15,7 @@ namespace {
 // Called by Xlib, or by Tk for what it did not handle; it must not throw and cannot stop the
 // program. The return value is ignored.
 int report(Display* display, XErrorEvent* error) noexcept {
-    // Each error code with each request, once; a set stays empty while the server refuses
-    // nothing.
+    // Each error code with each request, once; a set stays empty while the server refuses nothing.
     static std::set<std::pair<int, int>> seen;
     try {
         if (!seen.insert({error->error_code, error->request_code}).second) {
