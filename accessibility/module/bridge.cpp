@@ -272,9 +272,7 @@ constexpr EventHandler EVENT_HANDLERS[] = {
 
 // Called from Tcl as `::brisvane::accessible_event what path`, by the bindings made at start.
 void on_event(std::span<const tcl::Obj> arguments) {
-    if (arguments.size() != 2) {
-        throw std::invalid_argument("accessible_event takes what happened and the window");
-    }
+    tcl::expect_arguments(arguments, 2, "accessible_event takes what happened and the window");
     const std::string event = arguments[0].str();
     const auto handler = std::ranges::find(EVENT_HANDLERS, event, &EventHandler::event);
     if (handler == std::end(EVENT_HANDLERS)) {

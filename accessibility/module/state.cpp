@@ -31,14 +31,6 @@ ModuleState& running() {
     return *the_module;
 }
 
-tcl::InterpRef the_interp() {
-    return running().interp;
-}
-
-const Description& the_description() {
-    return running().description;
-}
-
 Told::~Told() {
     if (repeating != 0) {
         g_source_remove(repeating);

@@ -62,4 +62,12 @@ struct ModuleState {
 // after the module ended then answers nothing).
 ModuleState& running();
 
+// The program's interpreter and its description of its windows, as the running module has them.
+inline tcl::InterpRef the_interp() {
+    return running().interp;
+}
+inline const Description& the_description() {
+    return running().description;
+}
+
 }  // namespace accessible

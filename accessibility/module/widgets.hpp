@@ -20,10 +20,6 @@ struct Tk_Window_;
 
 namespace accessible {
 
-// The program's interpreter and its description of its windows, as the running module has them.
-tcl::InterpRef the_interp();
-const Description& the_description();
-
 // The result of the command whose words are `words`, as text, a whole number or a truth value.
 std::string call(std::initializer_list<tcl::Obj> words);
 int number(std::initializer_list<tcl::Obj> words);
