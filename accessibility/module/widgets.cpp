@@ -229,7 +229,8 @@ std::string name_of(const std::string& path, Kind kind) {
             return shown_text({path, "cget", "-text"});
         case Kind::Entry: {
             const auto number = row_number(path);
-            return the_description().row_name + (number ? " " + std::to_string(*number) : "");
+            const std::string& name = the_description().row_name;
+            return number ? name + " " + std::to_string(*number) : name;
         }
         case Kind::MenuItem: {
             const MenuEntry entry = *menu_entry(path);
