@@ -75,32 +75,6 @@ void read_again(const std::string& path) {
     }
 }
 
-// The frames from `path`'s own up to the main window are counted again; the one that holds
-// `path`, and any that does not yet hold the frame below it, read again.
-void frame_changed(const std::string& path) {
-    auto& frames = lists().frames;
-    std::string child = path;
-    while (true) {
-        const std::string parent = parent_of(child);
-        if (const auto found = frames.find(parent); found != frames.end()) {
-            Frame& frame = found->second;
-            frame.before.clear();
-            if (child == path || !frame.place.contains(child)) {
-                // A page of rows the program says is no longer the newest may have gained rows
-                // while it was out of view, which no reader was told of.
-                if (parent == the_description().row_pages && !frame.parts.empty()) {
-                    read_again(frame.parts.back().path);
-                }
-                frame.read = false;
-            }
-        }
-        if (parent == ".") {
-            return;
-        }
-        child = parent;
-    }
-}
-
 }  // namespace
 
 gint child_count(const std::string& parent, Kind kind) {
@@ -161,8 +135,30 @@ std::vector<Child> children_of(const std::string& parent, Kind kind) {
     return children;
 }
 
+// The frames from `path`'s own up to the main window are counted again; the one that holds
+// `path`, and any that does not yet hold the frame below it, read again.
 void widget_came(const std::string& path) {
-    frame_changed(path);
+    auto& frames = lists().frames;
+    std::string child = path;
+    while (true) {
+        const std::string parent = parent_of(child);
+        if (const auto found = frames.find(parent); found != frames.end()) {
+            Frame& frame = found->second;
+            frame.before.clear();
+            if (child == path || !frame.place.contains(child)) {
+                // A page of rows the program says is no longer the newest may have gained rows
+                // while it was out of view, which no reader was told of.
+                if (parent == the_description().row_pages && !frame.parts.empty()) {
+                    read_again(frame.parts.back().path);
+                }
+                frame.read = false;
+            }
+        }
+        if (parent == ".") {
+            return;
+        }
+        child = parent;
+    }
 }
 
 void widget_gone(const std::string& path) {
@@ -173,7 +169,7 @@ void widget_gone(const std::string& path) {
     for (auto at = frames.lower_bound(below); at != frames.end() && at->first.starts_with(below);) {
         at = frames.erase(at);
     }
-    frame_changed(path);
+    widget_came(path);
 }
 
 void toplevel_shown(const Child& window) {
