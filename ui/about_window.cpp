@@ -26,11 +26,11 @@ void open_new_window(const Widget& parent, std::string_view name) {
     // The name and version twice, then the author and the web address: the About text as the
     // program has always shown it.
     const Widget label1(new_window, "label1");
-    label1.create("label", {"-text",
-                            title + "\n" + title + "\n" + std::string(AUTHOR) + "\n" +
-                                std::string(WEB_ADDRESS),
-                            "-height", 5, "-width", 25, "-relief", "raised", "-background", "white",
-                            "-borderwidth", px(5)});
+    label1.create(
+        "label",
+        {"-text", title + "\n" + title + "\nThe Brisvane developers\nhttps://brisvane.example.org/",
+         "-height", 5, "-width", 25, "-relief", "raised", "-background", "white", "-borderwidth",
+         px(5)});
     label1.pack({"-side", "top", "-padx", px(50), "-pady", px(5)});
 
     const Widget close_button(new_window, "close_button");

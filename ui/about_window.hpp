@@ -7,9 +7,6 @@
 
 namespace ui {
 
-constexpr std::string_view AUTHOR = "The Brisvane developers";
-constexpr std::string_view WEB_ADDRESS = "https://brisvane.example.org/";
-
 // Opens one more About window, as the toplevel child `name` of `parent`. It is modeless and
 // lives until its Close Window button or the window manager closes it, or the program ends.
 void open_new_window(const Widget& parent, std::string_view name);

@@ -68,6 +68,12 @@ std::vector<std::string> paths_in(const tcl::Obj& list) {
     return paths;
 }
 
+// The result of the command whose words are `words`, as valid UTF-8 for a reader (a name, a
+// label's text).
+std::string shown_text(std::initializer_list<tcl::Obj> words) {
+    return std::string(external_text(the_interp().call(words).get()).view());
+}
+
 }  // namespace
 
 WatchedWindows::~WatchedWindows() {
@@ -99,10 +105,6 @@ void watch_window(const std::string& path) {
 generator::Secret row_text(const std::string& path) {
     // Converted straight from the command's result, so that no other copy of ours is made.
     return external_text(the_interp().call({path, "get"}).get());
-}
-
-std::string shown_text(std::initializer_list<tcl::Obj> words) {
-    return std::string(external_text(the_interp().call(words).get()).view());
 }
 
 bool reachable(const std::string& path) {

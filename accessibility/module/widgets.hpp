@@ -48,10 +48,6 @@ void watch_window(const std::string& path);
 // and Tk's own copies live as long as the row, as without a screen reader.)
 generator::Secret row_text(const std::string& path);
 
-// The result of the command whose words are `words`, as valid UTF-8 for a reader (a name, a
-// label's text).
-std::string shown_text(std::initializer_list<tcl::Obj> words);
-
 // Whether a reader may act on the object at `path` now: a menu's entry only while its menu shows.
 bool reachable(const std::string& path);
 
