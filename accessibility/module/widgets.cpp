@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <unordered_set>
 
 #include "accessibility/module/external_text.hpp"
@@ -60,9 +61,9 @@ std::string packed_side(const std::string& path) {
     return "top";
 }
 
-std::vector<std::string> paths_in(const tcl::Obj& list) {
+std::vector<std::string> paths_in(std::initializer_list<tcl::Obj> words) {
     std::vector<std::string> paths;
-    for (const tcl::Obj& path : the_interp().to_list(list)) {
+    for (const tcl::Obj& path : the_interp().to_list(the_interp().call(words))) {
         paths.push_back(path.str());
     }
     return paths;
@@ -158,11 +159,10 @@ std::vector<Child> children_in_order(const std::string& path) {
     if (!exists(path)) {
         return found;
     }
-    const std::vector<std::string> children =
-        paths_in(the_interp().call({"winfo", "children", path}));
+    const std::vector<std::string> children = paths_in({"winfo", "children", path});
     std::vector<std::string> in_order;
     std::vector<std::string> at_bottom;
-    for (const std::string& slave : paths_in(the_interp().call({"pack", "slaves", path}))) {
+    for (const std::string& slave : paths_in({"pack", "slaves", path})) {
         (packed_side(slave) == "bottom" ? at_bottom : in_order).push_back(slave);
     }
     in_order.insert(in_order.end(), at_bottom.rbegin(), at_bottom.rend());
@@ -170,11 +170,8 @@ std::vector<Child> children_in_order(const std::string& path) {
     const std::unordered_set<std::string> child_set(children.begin(), children.end());
     std::erase_if(in_order, [&](const std::string& slave) { return !child_set.contains(slave); });
     const std::unordered_set<std::string> packed(in_order.begin(), in_order.end());
-    for (const std::string& child : children) {
-        if (!packed.contains(child)) {
-            in_order.push_back(child);
-        }
-    }
+    std::ranges::copy_if(children, std::back_inserter(in_order),
+                         [&](const std::string& child) { return !packed.contains(child); });
     for (const std::string& child : in_order) {
         const Kind kind = kind_of(child);
         if (kind != Kind::Frame && kind != Kind::Alert && kind != Kind::Menu &&
