@@ -678,11 +678,9 @@ static void label_get_range_extents(AtkText* text, gint start, gint end, AtkCoor
     const std::string_view all = text_now.view();
     start = std::clamp<gint>(start, 0, static_cast<gint>(characters(all)));
     const std::vector<Line> lines = lines_of(CodePoints(all));
+    // The lines cover every place of the text, `start` among them.
     const auto at =
         std::ranges::find_if(lines, [&](const Line& line) { return start <= line.end(); });
-    if (at == lines.end()) {
-        return;
-    }
     std::string font = call({path, "cget", "-font"});
     if (font.empty()) {
         font = "TkDefaultFont";

@@ -174,9 +174,6 @@ std::vector<Line> lines_of(const CodePoints& text) {
 Span piece_near(const CodePoints& text, long offset, Boundary boundary, int step) {
     const long last = text.size();
     offset = std::clamp(offset, 0L, last);
-    if (last == 0) {
-        return {0, 0};
-    }
     switch (boundary) {
         case Boundary::Character: {
             const long start = std::clamp(offset + step, 0L, last);
