@@ -12,13 +12,9 @@
 namespace accessible {
 namespace {
 
-Announcement& announcement() {
-    return running().announcement;
-}
-
 AtkStateSet* notification_states(AtkObject*) {
     AtkStateSet* states = atk_state_set_new();
-    if (announcement().shown) {
+    if (running().announcement.shown) {
         atk_state_set_add_state(states, ATK_STATE_VISIBLE);
         atk_state_set_add_state(states, ATK_STATE_SHOWING);
     }
@@ -26,7 +22,7 @@ AtkStateSet* notification_states(AtkObject*) {
 }
 
 void set_shown(bool now) {
-    Announcement& told = announcement();
+    Announcement& told = running().announcement;
     told.shown = now;
     atk_object_notify_state_change(told.notification, ATK_STATE_VISIBLE, now);
     atk_object_notify_state_change(told.notification, ATK_STATE_SHOWING, now);
@@ -50,7 +46,7 @@ G_DEFINE_TYPE(BrisvaneNotification, brisvane_notification, ATK_TYPE_OBJECT)
 }  // namespace
 
 void announce(AtkObject* frame, const std::string& name) {
-    Announcement& told = announcement();
+    Announcement& told = running().announcement;
     if (told.notification == nullptr) {
         told.notification = ATK_OBJECT(g_object_new(brisvane_notification_get_type(), nullptr));
     }
