@@ -169,7 +169,7 @@ void widget_gone(const std::string& path) {
     for (auto at = frames.lower_bound(below); at != frames.end() && at->first.starts_with(below);) {
         at = frames.erase(at);
     }
-    widget_came(path);
+    widget_came(path);  // its frame changed as when a widget comes: counted and read again
 }
 
 void toplevel_shown(const Child& window) {
