@@ -634,8 +634,12 @@ static AtkTextRectangle character_box(AtkText* text, long offset, AtkCoordType c
 static void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType coords,
                                    AtkTextRectangle* rectangle) {
     *rectangle = character_box(text, start, coords);
-    const AtkTextRectangle last = character_box(text, long{end} - 1, coords);
-    rectangle->width = std::max(0, last.x + last.width - rectangle->x);
+    // One character's range, as ATK's character extents ask for it, is its own box: Tk is asked
+    // for it once.
+    if (long{end} - 1 != start) {
+        const AtkTextRectangle last = character_box(text, long{end} - 1, coords);
+        rectangle->width = std::max(0, last.x + last.width - rectangle->x);
+    }
 }
 // The character at a point, or -1 outside the row: Tk's index at that place across the row.
 static gint text_get_offset_at_point(AtkText* text, gint x, gint y, AtkCoordType coords) {
