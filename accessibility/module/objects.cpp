@@ -634,8 +634,7 @@ static AtkTextRectangle character_box(AtkText* text, long offset, AtkCoordType c
 static void text_get_range_extents(AtkText* text, gint start, gint end, AtkCoordType coords,
                                    AtkTextRectangle* rectangle) {
     *rectangle = character_box(text, start, coords);
-    // One character's range, as ATK's character extents ask for it, is its own box: Tk is asked
-    // for it once.
+    // A one-character range, as character extents ask for, is that character's box alone.
     if (long{end} - 1 != start) {
         const AtkTextRectangle last = character_box(text, long{end} - 1, coords);
         rectangle->width = std::max(0, last.x + last.width - rectangle->x);
